@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+
+#include "ChangeWindow.h"
+#include "WorkerThread.h"
+
+namespace tollmere::engine {
+
+// Carries out one change request: sets the start mode of the target's CD-ROM driver
+// service in its remote registry and, when asked, requests a forced restart.
+class TBeaconryThread final : public WorkerThread {
+ public:
+  TBeaconryThread(ChangeWindow& Window, bool Enable, bool Reboot, std::string ComputerName, std::string UserName,
+                  std::string Password, std::string Domain);
+  ~TBeaconryThread() override;
+
+  // Main thread: the window no longer listens; the run goes on silently.
+  void Cancel();
+
+  static constexpr const char* kKeyPath = "SYSTEM\\CurrentControlSet\\Services\\Cdrom";
+  static constexpr const char* kValueName = "Start";
+  static constexpr unsigned kEnabled = 3;
+  static constexpr unsigned kDisabled = 4;
+
+ protected:
+  void Execute() override;
+
+ private:
+  void ChangeStartMode();
+  void SyncSuccess();
+  void SyncError();
+  void SyncFinished();
+
+  ChangeWindow& m_window;
+  std::string FComputerName;
+  std::string FUserName;
+  std::string FPassword;
+  std::string FDomain;
+  bool FEnable;
+  bool FReboot;
+  std::string FErrorText;
+  bool FCancelled = false;
+};
+
+}  // namespace tollmere::engine

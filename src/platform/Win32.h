@@ -1,0 +1,19 @@
+#pragma once
+// The Windows calls the engine is written against. On Windows they are the real
+// API; elsewhere our own layer gives them the same observable meaning.
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winnetwk.h>
+#include <lm.h>
+#include <shellapi.h>
+#else
+#include "linux/Win32Types.h"
+#include "linux/Win32Calls.h"
+#endif
