@@ -9,8 +9,7 @@ class QPainter;
 class QRect;
 
 // Free drawing routines of the segmented progress bar, usable on any painter.
-// A rectangle covers rect.width() x rect.height() pixels from its top-left corner;
-// a pixel row or column "R" or "B" below means the first one past it.
+// A rectangle covers rect.width() x rect.height() pixels from its top-left corner.
 
 // Draws the whole bar into rect: a one-pixel frame in the button-shadow colour
 // around a button-highlight trough, filled from the left with percent % of the
@@ -18,8 +17,10 @@ class QRect;
 // never cross the frame.
 void DrawProgressXP(QPainter& canvas, const QRect& rect, qint16 percent);
 
-// Draws one block as horizontal lines on rows T+1 to T+Height+1, shaded from a
-// darkened gradient-caption colour up towards the middle and down again.
+// Draws one block as horizontal lines from rect.top() + 1 to rect.top() +
+// rect.height() + 1 (two lines below rect, so that the bar's blocks reach their
+// last row), lightening from a darkened gradient-caption colour towards the
+// middle and darkening below it.
 void DrawBlock(QPainter& canvas, const QRect& rect);
 
 // Adds amount to all three channels, or returns colour unchanged (as plain,
