@@ -60,7 +60,9 @@ QColor xpDefaultColor(SystemColor index)
     case SystemColor::ButtonHighlight:
         return QColor(255, 255, 255);
     case SystemColor::GradientActiveCaption:
-        return QColor(61, 149, 255);
+        // The classic scheme's gradient end: a light blue that keeps the blocks readable
+        // on light and dark palettes alike.
+        return QColor(166, 202, 240);
     }
     return QColor(0, 0, 0); // GetSysColor's answer for an index it does not know
 }
