@@ -1,0 +1,55 @@
+#include "client/HostName.h"
+
+#include "Win32Error.h"
+#include "io/Utf16.h"
+
+#include <arpa/inet.h>
+
+#include <string>
+
+namespace tollmere::rpc {
+namespace {
+
+constexpr std::size_t maxHostLength = 255;
+
+bool isIpv6Literal(std::string_view host)
+{
+    if (host.find(':') == std::string_view::npos) {
+        return false;
+    }
+    in6_addr address{};
+    return inet_pton(AF_INET6, std::string(host).c_str(), &address) == 1;
+}
+
+bool isNameByte(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+        || c == '.' || c >= 0x80;
+}
+
+} // namespace
+
+uint32_t checkHostName(std::string_view host)
+{
+    if (host.empty() || host.size() > maxHostLength) {
+        return win32::BadNetpath;
+    }
+    if (isIpv6Literal(host)) {
+        return 0;
+    }
+    for (char c : host) {
+        if (!isNameByte(static_cast<unsigned char>(c))) {
+            return win32::BadNetpath;
+        }
+    }
+    // No empty labels: ".", "a..b", ".a". A final dot (a rooted DNS name) is fine.
+    if (host.front() == '.' || host.find("..") != std::string_view::npos) {
+        return win32::BadNetpath;
+    }
+    if (!io::utf8ToUtf16(host)) {
+        return win32::BadNetpath;
+    }
+    return 0;
+}
+
+} // namespace tollmere::rpc

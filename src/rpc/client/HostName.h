@@ -1,0 +1,19 @@
+#pragma once
+// Host names are checked before anything is sent. Accepted: NetBIOS names, DNS
+// names (letters, digits, '-', '_', '.', and non-ASCII UTF-8 for
+// internationalised names), IPv4 and IPv6 literals, at most 255 bytes.
+// Refused: path separators, binding and URL metacharacters, blanks and control
+// characters. A refused name gives ERROR_BAD_NETPATH (53), the code Windows
+// gives for a computer name that cannot be found: a name with a blank at
+// either end is therefore refused the way Windows refuses it. Leading "\\" is
+// the caller's to strip.
+
+#include <cstdint>
+#include <string_view>
+
+namespace tollmere::rpc {
+
+// 0 when `host` may be used, else ERROR_BAD_NETPATH.
+uint32_t checkHostName(std::string_view host);
+
+} // namespace tollmere::rpc

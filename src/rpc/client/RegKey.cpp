@@ -1,0 +1,71 @@
+#include "client/RegKey.h"
+
+#include "Win32Error.h"
+#include "net/PipeSession.h"
+#include "winreg/BaseRegCloseKey.h"
+
+namespace tollmere::rpc {
+
+RegKey::RegKey(std::shared_ptr<net::PipeSession> session, const ndr::ContextHandle& handle)
+    : m_session(std::move(session)), m_handle(handle)
+{
+}
+
+RegKey::RegKey(RegKey&& other) noexcept : m_session(std::move(other.m_session)), m_handle(other.m_handle)
+{
+    other.m_handle = {};
+}
+
+RegKey& RegKey::operator=(RegKey&& other) noexcept
+{
+    if (this != &other) {
+        closeDetached();
+        m_session = std::move(other.m_session);
+        m_handle = other.m_handle;
+        other.m_handle = {};
+    }
+    return *this;
+}
+
+RegKey::~RegKey()
+{
+    closeDetached();
+}
+
+void RegKey::closeDetached()
+{
+    if (!m_session) {
+        return;
+    }
+    std::vector<uint8_t> stub;
+    if (winreg::encode(winreg::BaseRegCloseKeyRequest{m_handle}, stub) == 0) {
+        m_session->callDetached(winreg::BaseRegCloseKeyRequest::opnum, std::move(stub));
+    }
+    m_session.reset();
+    m_handle = {};
+}
+
+uint32_t RegKey::close(std::stop_token stop)
+{
+    if (!m_session) {
+        return win32::InvalidHandle;
+    }
+    const auto session = std::move(m_session);
+    const winreg::BaseRegCloseKeyRequest request{m_handle};
+    m_handle = {};
+    std::vector<uint8_t> stub;
+    if (const uint32_t refused = winreg::encode(request, stub)) {
+        return refused;
+    }
+    std::vector<uint8_t> reply;
+    if (const uint32_t failed = session->call(request.opnum, std::move(stub), reply, stop)) {
+        return failed;
+    }
+    winreg::BaseRegCloseKeyResponse response;
+    if (const uint32_t malformed = winreg::decode(reply, response)) {
+        return malformed;
+    }
+    return response.returnValue;
+}
+
+} // namespace tollmere::rpc

@@ -1,0 +1,99 @@
+#include "net/NetworkThread.h"
+
+#include "net/Completion.h"
+#include "shim/ShimPtr.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+
+namespace tollmere::rpc::net {
+
+NetworkThread& NetworkThread::instance()
+{
+    // Never destroyed: jobs and connections may still be alive at exit.
+    static NetworkThread* thread = new NetworkThread;
+    return *thread;
+}
+
+NetworkThread::NetworkThread()
+{
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) {
+        std::perror("tollmere: eventfd");
+        std::abort();
+    }
+    std::promise<void> ready;
+    auto started = ready.get_future();
+    m_thread = std::thread([this, &ready] {
+        // The loop is created on the thread that will run it.
+        m_loopOwner = shim::makeShimLoop();
+        m_loop = m_loopOwner.get();
+        if (m_loop == nullptr || shim_loop_watch(m_loop, m_wakeFd, &NetworkThread::wake, this) != 0) {
+            std::fputs("tollmere: cannot start the network event loop\n", stderr);
+            std::abort();
+        }
+        ready.set_value();
+        main();
+    });
+    m_thread.detach();
+    started.wait();
+}
+
+void NetworkThread::main()
+{
+    for (;;) {
+        shim_loop_once(m_loop);
+    }
+}
+
+void NetworkThread::wake(void* self)
+{
+    auto* thread = static_cast<NetworkThread*>(self);
+    uint64_t count = 0;
+    while (read(thread->m_wakeFd, &count, sizeof count) == sizeof count) {
+    }
+    thread->runQueued();
+}
+
+void NetworkThread::runQueued()
+{
+    std::vector<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(m_mutex);
+        jobs.swap(m_queue);
+    }
+    for (auto& job : jobs) {
+        // Nothing may unwind through Samba's loop.
+        try {
+            job();
+        } catch (...) {
+        }
+    }
+}
+
+void NetworkThread::post(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+    }
+    const uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(m_wakeFd, &one, sizeof one);
+}
+
+void NetworkThread::run(const std::function<void()>& job)
+{
+    auto done = std::make_shared<Completion<bool>>();
+    post([&job, done] {
+        job();
+        done->set(true);
+    });
+    done->wait({});
+}
+
+} // namespace tollmere::rpc::net
