@@ -24,6 +24,7 @@ const NtCase ntCases[] = {
     {"UnknownUser", 0xC0000064, Phase::Connect, win32::LogonFailure},
     {"AccountDisabled", 0xC0000072, Phase::Connect, win32::AccountDisabled},
     {"NothingListening", 0xC0000236, Phase::Connect, win32::BadNetpath},
+    {"NothingListeningAsSambaSaysIt", 0xC0000017, Phase::Connect, win32::BadNetpath},
     {"HostUnreachable", 0xC000023D, Phase::Connect, win32::BadNetpath},
     {"NetworkUnreachable", 0xC000023C, Phase::Connect, win32::BadNetpath},
     {"SilentHost", 0xC00000B5, Phase::Connect, win32::BadNetpath},

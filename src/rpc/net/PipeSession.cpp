@@ -84,6 +84,9 @@ uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
                            std::shared_ptr<PipeSession>& session)
 {
     session.reset();
+    if (stop.stop_requested()) {
+        return win32::Cancelled;
+    }
     auto done = std::make_shared<Completion<ConnectResult>>();
     NetworkThread::instance().post([parameters = std::move(parameters), done] {
         auto context = std::make_unique<ConnectContext>();
@@ -143,6 +146,9 @@ uint32_t PipeSession::call(uint16_t opnum, std::vector<uint8_t> request, std::ve
                            std::stop_token stop)
 {
     response.clear();
+    if (stop.stop_requested()) {
+        return win32::Cancelled;
+    }
     auto done = std::make_shared<Completion<CallResult>>();
     send(opnum, std::move(request), [done](uint32_t ntStatus, std::span<const uint8_t> stub) {
         done->set(CallResult{ntStatus, std::vector<uint8_t>(stub.begin(), stub.end())});

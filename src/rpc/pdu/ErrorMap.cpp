@@ -21,7 +21,8 @@ constexpr std::array ntTable{
     NtEntry{0xC0000002, win32::CallNotImplemented, win32::CallNotImplemented}, // NOT_IMPLEMENTED
     NtEntry{0xC0000008, win32::InvalidHandle, win32::InvalidHandle},
     NtEntry{0xC000000D, win32::InvalidParameter, win32::InvalidParameter},
-    NtEntry{0xC0000017, win32::NotEnoughMemory, win32::NotEnoughMemory},
+    // Samba 4.17's SMB2 connect reports a refused TCP connection as NO_MEMORY.
+    NtEntry{0xC0000017, win32::BadNetpath, win32::NotEnoughMemory},
     NtEntry{0xC0000022, win32::AccessDenied, win32::AccessDenied},
     NtEntry{0xC0000034, win32::BadNetpath, win32::FileNotFound},       // OBJECT_NAME_NOT_FOUND: no such pipe
     NtEntry{0xC000003A, win32::BadNetpath, win32::FileNotFound},       // OBJECT_PATH_NOT_FOUND

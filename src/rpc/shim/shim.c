@@ -166,6 +166,9 @@ static struct loadparm_context *make_lp(TALLOC_CTX *mem, const shim_connect_para
         || !lpcfg_set_cmdline(lp, "client ipc signing", signing)
         || !lpcfg_set_cmdline(lp, "client smb encrypt", params->seal_if_offered ? "desired" : "if_required")
         || !lpcfg_set_cmdline(lp, "client min protocol", "SMB2_02")
+        /* Direct SMB only: the NetBIOS session service on 139 is a legacy
+         * fallback that doubles the wait for a silent host. */
+        || !lpcfg_set_cmdline(lp, "smb ports", "445")
         || !lpcfg_set_cmdline(lp, "client use kerberos", params->use_kerberos ? "desired" : "off")) {
         return NULL;
     }

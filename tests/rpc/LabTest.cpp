@@ -1,0 +1,362 @@
+// Against the lab's Samba targets, from its client namespace (lab/lab exec).
+// Every test leaves the lab as it found it.
+
+#include "Win32Error.h"
+#include "client/WinregConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+namespace tollmere::rpc::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const cdromKey = "SYSTEM\\CurrentControlSet\\Services\\Cdrom";
+
+std::string env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+Credentials admin(const std::string& host)
+{
+    Credentials credentials;
+    credentials.user = env("TOLLMERE_LAB_ADMIN_USER");
+    credentials.domain = host;
+    credentials.password.assign(env("TOLLMERE_LAB_ADMIN_PASSWORD"));
+    return credentials;
+}
+
+Credentials plainUser(const std::string& host)
+{
+    Credentials credentials;
+    credentials.user = env("TOLLMERE_LAB_USER");
+    credentials.domain = host;
+    credentials.password.assign(env("TOLLMERE_LAB_USER_PASSWORD"));
+    return credentials;
+}
+
+std::string firstTarget()
+{
+    std::istringstream targets(env("TOLLMERE_LAB_TARGETS"));
+    std::string first;
+    targets >> first;
+    return first;
+}
+
+// Samba's own `net`, as an independent client. The password goes through an
+// authentication file readable by us alone, never through argv.
+class NetTool {
+public:
+    explicit NetTool(const std::string& host) : m_host(host)
+    {
+        char pattern[] = "/tmp/tollmere-rpc-lab-XXXXXX";
+        m_dir = mkdtemp(pattern);
+        std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
+        std::ofstream file(m_dir / "auth");
+        file << "username = " << env("TOLLMERE_LAB_ADMIN_USER") << "\n"
+             << "password = " << env("TOLLMERE_LAB_ADMIN_PASSWORD") << "\n"
+             << "domain = " << host << "\n";
+    }
+    ~NetTool() { std::filesystem::remove_all(m_dir); }
+
+    // "Start" as `net rpc registry getvalue` reads it; nothing when it fails.
+    std::optional<uint32_t> startValue() const
+    {
+        const std::string output = run("getvalue 'HKLM\\" + std::string(cdromKey) + "' Start");
+        const auto at = output.find("Value      = ");
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        return static_cast<uint32_t>(std::stoul(output.substr(at + 13)));
+    }
+    void deleteCdromKey() const { run("deletekey 'HKLM\\" + std::string(cdromKey) + "'"); }
+
+private:
+    std::string run(const std::string& arguments) const
+    {
+        const std::string command = "net rpc registry " + arguments + " -S " + m_host + " -A "
+            + (m_dir / "auth").string() + " 2>&1";
+        std::string output;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+                output += buffer;
+            }
+            pclose(pipe);
+        }
+        return output;
+    }
+
+    std::string m_host;
+    std::filesystem::path m_dir;
+};
+
+class Lab : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (env("TOLLMERE_LAB_TARGETS").empty()) {
+            GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
+        }
+    }
+
+    // Connects, opens HKLM; fails the test on error.
+    void open(const std::string& host, const Credentials& credentials)
+    {
+        ASSERT_EQ(WinregConnection::connect(host, credentials, ConnectOptions{}, m_connection), 0u);
+        ASSERT_EQ(m_connection->openLocalMachine(m_hklm), 0u);
+    }
+
+    uint32_t readStart(const RegKey& key, uint32_t& value)
+    {
+        uint32_t type = 0;
+        std::vector<uint8_t> data;
+        const uint32_t code = m_connection->queryValue(key, "Start", type, data);
+        if (code == 0) {
+            EXPECT_EQ(type, 4u);
+            EXPECT_EQ(data.size(), 4u);
+            value = data.size() == 4 ? data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24 : 0;
+        }
+        return code;
+    }
+
+    uint32_t writeStart(const RegKey& key, uint32_t value)
+    {
+        const uint8_t data[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                 static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        return m_connection->setValue(key, "Start", 4, data);
+    }
+
+    std::unique_ptr<WinregConnection> m_connection;
+    RegKey m_hklm;
+};
+
+class LabWrite : public Lab, public testing::WithParamInterface<uint32_t> {};
+
+TEST_P(LabWrite, ValueReadsBackWithOurClientAndWithNet)
+{
+    const std::string host = firstTarget();
+    open(host, admin(host));
+    RegKey key;
+    uint32_t disposition = 0;
+    ASSERT_EQ(m_connection->createKey(m_hklm, cdromKey, KeyAllAccess, key, &disposition), 0u);
+    EXPECT_EQ(disposition, 2u); // the key was there
+    uint32_t original = 0;
+    ASSERT_EQ(readStart(key, original), 0u);
+
+    ASSERT_EQ(writeStart(key, GetParam()), 0u);
+    uint32_t ours = 0;
+    EXPECT_EQ(readStart(key, ours), 0u);
+    EXPECT_EQ(ours, GetParam());
+    EXPECT_EQ(NetTool(host).startValue(), GetParam());
+
+    EXPECT_EQ(writeStart(key, original), 0u);
+    EXPECT_EQ(key.close(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartValues, LabWrite, testing::Values(3u, 4u));
+
+TEST_F(Lab, MissingKeyIsCreated)
+{
+    const std::string host = env("TOLLMERE_LAB_NOKEY_HOST");
+    const NetTool net(host);
+    net.deleteCdromKey(); // a failed earlier run may have left it
+    open(host, admin(host));
+
+    RegKey key;
+    uint32_t disposition = 0;
+    ASSERT_EQ(m_connection->createKey(m_hklm, cdromKey, KeyAllAccess, key, &disposition), 0u);
+    EXPECT_EQ(disposition, 1u);
+    EXPECT_EQ(writeStart(key, 4), 0u);
+    EXPECT_EQ(net.startValue(), 4u);
+    EXPECT_EQ(key.close(), 0u);
+
+    net.deleteCdromKey();
+    RegKey gone;
+    EXPECT_EQ(m_connection->openKey(m_hklm, cdromKey, 0x00020019, gone), win32::FileNotFound);
+}
+
+TEST_F(Lab, QueryOfMissingValueIsFileNotFound)
+{
+    const std::string host = firstTarget();
+    open(host, admin(host));
+    RegKey key;
+    ASSERT_EQ(m_connection->openKey(m_hklm, cdromKey, 0x00020019, key), 0u);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    EXPECT_EQ(m_connection->queryValue(key, "NoSuchValue", type, data), win32::FileNotFound);
+}
+
+TEST_F(Lab, PlainUserIsRefusedAtCreateKey)
+{
+    const std::string host = firstTarget();
+    open(host, plainUser(host));
+    RegKey key;
+    EXPECT_EQ(m_connection->createKey(m_hklm, cdromKey, KeyQueryValue | KeySetValue, key), win32::AccessDenied);
+    EXPECT_FALSE(key.isOpen());
+}
+
+TEST_F(Lab, ConnectionIsSignedAndSealed)
+{
+    const std::string host = firstTarget();
+    open(host, admin(host));
+    EXPECT_TRUE(m_connection->encrypted());
+}
+
+struct RefusedConnect {
+    const char* name;
+    const char* hostVariable; // empty: a name nobody has
+    bool wrongPassword;
+    uint32_t expected;
+};
+
+const RefusedConnect refusedConnects[] = {
+    {"WrongPassword", "", true, win32::LogonFailure},
+    {"UnknownHost", nullptr, false, win32::BadNetpath},
+    {"NothingListening", "TOLLMERE_LAB_CLOSED_HOST", false, win32::BadNetpath},
+};
+
+class LabRefusedConnect : public Lab, public testing::WithParamInterface<RefusedConnect> {};
+
+// Each fails on its own merits, well before the silent-host time-out.
+TEST_P(LabRefusedConnect, GivesWindowsCodeQuickly)
+{
+    std::string host = "NOSUCHHOST";
+    if (GetParam().hostVariable != nullptr) {
+        host = *GetParam().hostVariable != '\0' ? env(GetParam().hostVariable) : firstTarget();
+    }
+    Credentials credentials = admin(host);
+    if (GetParam().wrongPassword) {
+        credentials.password.assign("not-the-password");
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<WinregConnection> connection;
+    EXPECT_EQ(WinregConnection::connect(host, credentials, ConnectOptions{}, connection), GetParam().expected);
+    EXPECT_EQ(connection, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(connectIpc(host, credentials, ConnectOptions{}), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LabRefusedConnect, testing::ValuesIn(refusedConnects),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(Lab, IpcAcceptsGoodCredentials)
+{
+    const std::string host = firstTarget();
+    EXPECT_EQ(connectIpc(host, admin(host), ConnectOptions{}), 0u);
+    EXPECT_EQ(connectIpc(host, plainUser(host), ConnectOptions{}), 0u);
+}
+
+std::string lastShutdownRecord(const std::string& host)
+{
+    std::ifstream file(env("TOLLMERE_LAB_RUN") + "/" + host + "/shutdowns.log");
+    std::string line;
+    std::string last;
+    while (std::getline(file, line)) {
+        if (!line.empty()) {
+            last = line;
+        }
+    }
+    return last;
+}
+
+std::size_t shutdownRecordCount(const std::string& host)
+{
+    std::ifstream file(env("TOLLMERE_LAB_RUN") + "/" + host + "/shutdowns.log");
+    std::size_t count = 0;
+    for (std::string line; std::getline(file, line);) {
+        count += line.empty() ? 0 : 1;
+    }
+    return count;
+}
+
+TEST_F(Lab, RestartArrivesWithTimeoutZeroForceAndReboot)
+{
+    const std::string host = firstTarget();
+    open(host, admin(host));
+    const std::size_t before = shutdownRecordCount(host);
+    ShutdownRequest request;
+    request.timeoutSeconds = 0;
+    request.forceAppsClosed = true;
+    request.reboot = true;
+    EXPECT_EQ(m_connection->initiateShutdown(request), 0u);
+    ASSERT_EQ(shutdownRecordCount(host), before + 1);
+    const std::string record = lastShutdownRecord(host);
+    EXPECT_NE(record.find("reboot=1"), std::string::npos) << record;
+    EXPECT_NE(record.find("force=1"), std::string::npos) << record;
+    EXPECT_NE(record.find("timeout=0 "), std::string::npos) << record;
+}
+
+TEST_F(Lab, PlainUsersRestartIsRefused)
+{
+    const std::string host = firstTarget();
+    open(host, plainUser(host));
+    const std::size_t before = shutdownRecordCount(host);
+    ShutdownRequest request;
+    request.forceAppsClosed = true;
+    EXPECT_EQ(m_connection->initiateShutdown(request), win32::AccessDenied);
+    EXPECT_EQ(shutdownRecordCount(host), before);
+}
+
+// Samba prints nothing of its own, even on failures.
+TEST_F(Lab, SambaStaysQuiet)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        const std::string host = firstTarget();
+        std::unique_ptr<WinregConnection> connection;
+        WinregConnection::connect("NOSUCHHOST", admin(host), ConnectOptions{}, connection);
+        WinregConnection::connect(host, admin(host), ConnectOptions{}, connection);
+        RegKey hklm;
+        if (connection) {
+            connection->openLocalMachine(hklm);
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(Lab, AbandonedConnectToSilentHostReturnsAtOnce)
+{
+    const std::string host = env("TOLLMERE_LAB_SILENT_HOST");
+    std::stop_source stop;
+    std::thread canceller([&stop] {
+        std::this_thread::sleep_for(300ms);
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<WinregConnection> connection;
+    const uint32_t code = WinregConnection::connect(host, admin(host), ConnectOptions{}, connection, stop.get_token());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    canceller.join();
+    EXPECT_EQ(code, win32::Cancelled);
+    EXPECT_LT(elapsed, 5s);
+}
+
+// The real behaviour of a host that never answers: Windows gives up after
+// about 21 s with 53, and so do we, after our 20 s.
+TEST_F(Lab, SilentHostTimesOutWithBadNetpath)
+{
+    const std::string host = env("TOLLMERE_LAB_SILENT_HOST");
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<WinregConnection> connection;
+    EXPECT_EQ(WinregConnection::connect(host, admin(host), ConnectOptions{}, connection), win32::BadNetpath);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 19s);
+    EXPECT_LT(elapsed, 30s);
+}
+
+} // namespace
+} // namespace tollmere::rpc::test
