@@ -103,10 +103,13 @@ class Relay:
             no_delay(server_writer)
             up = asyncio.create_task(pump(client_reader, server_writer, lambda: self.delays.forward))
             down = asyncio.create_task(pump(server_reader, client_writer, lambda: self.delays.back))
+            # Both directions end on their own (EOF is passed on); a failure in one ends both.
             done, pending = await asyncio.wait({up, down}, return_when=asyncio.FIRST_EXCEPTION)
-            for task in pending:
-                if any(t.exception() for t in done):
+            failures = [t.exception() for t in done if t.exception() is not None]
+            if failures:
+                for task in pending:
                     task.cancel()
+                print(f"slow-relay: connection ended: {failures[0]!r}", file=sys.stderr, flush=True)
             await asyncio.gather(*pending, return_exceptions=True)
         except (OSError, asyncio.TimeoutError) as e:
             print(f"slow-relay: connection ended: {e!r}", file=sys.stderr, flush=True)
