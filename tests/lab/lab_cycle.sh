@@ -15,7 +15,7 @@ unset CI
 failed=0
 
 now() { date +%s.%N; }
-since() { echo "$(now) - $1" | bc; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.3f", b - a }'; }
 lab_pids() {
   local ns
   for ns in $(ip netns list | awk -v p="$name-" 'index($1, p) == 1 { print $1 }'); do
