@@ -1,8 +1,9 @@
 #!/bin/bash
 # Proves that the lab's targets behave as the program needs, with Samba's own
-# `net rpc` as an independent client: the administrator creates the Cdrom key,
-# writes Start and reads it back, and a restart request is recorded; the plain
-# user is refused both. Leaves every target as the lab started it.
+# `net rpc` (and impacket, for a restart with time-out 0) as independent
+# clients: the administrator creates the Cdrom key, writes Start and reads it
+# back, and restart requests are recorded; the plain user is refused both.
+# Leaves every target as the lab started it.
 # Run inside the lab: lab/lab exec tests/lab/net_rpc_proof.sh
 set -uo pipefail
 
@@ -12,6 +13,7 @@ if [ -z "${TOLLMERE_LAB:-}" ]; then
 fi
 
 KEY='HKLM\SYSTEM\CurrentControlSet\Services\Cdrom'
+here=$(cd "$(dirname "$0")" && pwd)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok:   $*"; }
@@ -123,7 +125,21 @@ check_restart() { # <host>
     fail "$host: restart not recorded exactly once"
   fi
 
+  # net cannot ask for a time-out of 0 (it sends its default): impacket can.
   before=$(record_count "$host")
+  out=$("$here/shutdown_request.py" "$host" 0 1 1 0x80020002 "Proof, zero!" 2>&1)
+  if [ "$out" = 0 ]; then pass "$host: administrator's restart with time-out 0 accepted"; else fail "$host: restart with time-out 0 not accepted: $out"; fi
+  last=$("$TOLLMERE_LAB_SCRIPT" shutdowns "$host" | tail -n 1)
+  if [ "$(record_count "$host")" -eq $((before + 1)) ] &&
+    [[ " $last " == *" reboot=1 force=1 timeout=0 reason=-2147352574 message=Proof__zero_ "* ]]; then
+    pass "$host: time-out 0 recorded: $last"
+  else
+    fail "$host: time-out 0 request not recorded as sent: $last"
+  fi
+
+  before=$(record_count "$host")
+  out=$("$here/shutdown_request.py" "$host" 0 1 1 0 "" --plain-user 2>&1)
+  [ "$out" = 5 ] && pass "$host: plain user's winreg restart gets WERROR 5" || fail "$host: plain user's winreg restart got '$out', expected 5"
   net_as "$host" "$work/user" shutdown -r -f -t 7
   if [ $rc -ne 0 ] && grep -q 'ACCESS_DENIED' <<<"$out"; then pass "$host: plain user's restart refused"; else fail "$host: plain user's restart not refused (exit $rc): $out"; fi
   [ "$(record_count "$host")" -eq "$before" ] && pass "$host: refused restart not recorded" || fail "$host: refused restart was recorded"
