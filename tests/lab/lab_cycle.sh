@@ -6,7 +6,7 @@
 # folder. Prints the timings and the lab's memory (PSS) per cycle.
 #   tests/lab/lab_cycle.sh [CYCLES]      (instance: $TOLLMERE_LAB_NAME, default "cycle")
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 
 cycles=${1:-3}
 export TOLLMERE_LAB_NAME=${TOLLMERE_LAB_NAME:-cycle}
