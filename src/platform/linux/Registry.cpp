@@ -1,0 +1,223 @@
+// The remote registry calls, on the MS-RRP client. An HKEY is an entry of a table
+// of open remote keys; each entry keeps its connection alive.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <strings.h>
+#include <vector>
+#include <algorithm>
+
+#include "RemoteTarget.h"
+#include "Win32Calls.h"
+#include "client/WinregConnection.h"
+
+namespace tollmere::platform {
+namespace {
+
+struct RemoteKey {
+  std::shared_ptr<rpc::WinregConnection> connection;
+  rpc::RegKey key;
+};
+
+struct KeyTable {
+  std::mutex mutex;
+  std::map<ULONG_PTR, std::shared_ptr<RemoteKey>> keys;
+  ULONG_PTR next = 0x10000;
+};
+
+KeyTable& keyTable() {
+  static auto* table = new KeyTable;  // outlives workers still running at exit
+  return *table;
+}
+
+HKEY addKey(std::shared_ptr<RemoteKey> key) {
+  auto& table = keyTable();
+  std::lock_guard lock(table.mutex);
+  const ULONG_PTR id = table.next;
+  table.next += 4;
+  table.keys.emplace(id, std::move(key));
+  return reinterpret_cast<HKEY>(id);
+}
+
+std::shared_ptr<RemoteKey> findKey(HKEY hKey) {
+  auto& table = keyTable();
+  std::lock_guard lock(table.mutex);
+  const auto it = table.keys.find(reinterpret_cast<ULONG_PTR>(hKey));
+  return it == table.keys.end() ? nullptr : it->second;
+}
+
+LONG fail(DWORD code) {
+  SetLastError(code);
+  return static_cast<LONG>(code);
+}
+
+}  // namespace
+}  // namespace tollmere::platform
+
+using namespace tollmere::platform;
+using namespace tollmere;
+
+LONG RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
+  if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  if (hKey != HKEY_LOCAL_MACHINE) return ERROR_INVALID_HANDLE;
+  const std::string host = hostOfMachineName(lpMachineName);
+  // This side has no registry of its own: an empty name names no reachable computer.
+  if (host.empty()) return ERROR_BAD_NETPATH;
+
+  std::unique_ptr<rpc::WinregConnection> connection;
+  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), rpc::ConnectOptions{}, connection);
+  if (code != ERROR_SUCCESS) return static_cast<LONG>(code);
+
+  auto root = std::make_shared<RemoteKey>();
+  root->connection = std::move(connection);
+  code = root->connection->openLocalMachine(root->key, MAXIMUM_ALLOWED);
+  if (code != ERROR_SUCCESS) return static_cast<LONG>(code);
+  *phkResult = addKey(std::move(root));
+  return ERROR_SUCCESS;
+}
+
+LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*Reserved*/, LPSTR lpClass, DWORD dwOptions,
+                     REGSAM samDesired, const SECURITY_ATTRIBUTES* lpSecurityAttributes, PHKEY phkResult,
+                     LPDWORD lpdwDisposition) {
+  if (phkResult == nullptr || lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  // Only what this program asks for is offered: a plain non-volatile key.
+  if (dwOptions != REG_OPTION_NON_VOLATILE || (lpClass != nullptr && *lpClass != '\0') ||
+      lpSecurityAttributes != nullptr)
+    return ERROR_INVALID_PARAMETER;
+  const auto parent = findKey(hKey);
+  if (!parent) return ERROR_INVALID_HANDLE;
+
+  auto child = std::make_shared<RemoteKey>();
+  child->connection = parent->connection;
+  uint32_t disposition = 0;
+  const DWORD code = parent->connection->createKey(parent->key, lpSubKey, samDesired, child->key, &disposition);
+  if (code != ERROR_SUCCESS) return static_cast<LONG>(code);
+  if (lpdwDisposition != nullptr) *lpdwDisposition = disposition;
+  *phkResult = addKey(std::move(child));
+  return ERROR_SUCCESS;
+}
+
+LONG RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired, PHKEY phkResult) {
+  if (phkResult == nullptr || lpSubKey == nullptr) return ERROR_INVALID_PARAMETER;
+  *phkResult = nullptr;
+  const auto parent = findKey(hKey);
+  if (!parent) return ERROR_INVALID_HANDLE;
+  auto child = std::make_shared<RemoteKey>();
+  child->connection = parent->connection;
+  const DWORD code = parent->connection->openKey(parent->key, lpSubKey, samDesired, child->key);
+  if (code != ERROR_SUCCESS) return static_cast<LONG>(code);
+  *phkResult = addKey(std::move(child));
+  return ERROR_SUCCESS;
+}
+
+LONG RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
+                    DWORD cbData) {
+  const auto key = findKey(hKey);
+  if (!key) return ERROR_INVALID_HANDLE;
+  if (lpData == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
+  return static_cast<LONG>(key->connection->setValue(key->key, lpValueName != nullptr ? lpValueName : "", dwType,
+                                                     std::span<const uint8_t>(lpData, cbData)));
+}
+
+LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
+                      LPDWORD lpcbData) {
+  if (lpReserved != nullptr || (lpData != nullptr && lpcbData == nullptr)) return ERROR_INVALID_PARAMETER;
+  const auto key = findKey(hKey);
+  if (!key) return ERROR_INVALID_HANDLE;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  const DWORD code = key->connection->queryValue(key->key, lpValueName != nullptr ? lpValueName : "", type, data);
+  if (code != ERROR_SUCCESS) return static_cast<LONG>(code);
+  if (lpType != nullptr) *lpType = type;
+  if (lpcbData != nullptr) {
+    const DWORD offered = *lpcbData;
+    *lpcbData = static_cast<DWORD>(data.size());
+    if (lpData != nullptr) {
+      if (data.size() > offered) return ERROR_MORE_DATA;
+      std::copy(data.begin(), data.end(), lpData);
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY hKey) {
+  std::shared_ptr<RemoteKey> key;
+  {
+    auto& table = keyTable();
+    std::lock_guard lock(table.mutex);
+    const auto it = table.keys.find(reinterpret_cast<ULONG_PTR>(hKey));
+    if (it == table.keys.end()) return ERROR_INVALID_HANDLE;
+    key = std::move(it->second);
+    table.keys.erase(it);
+  }
+  return static_cast<LONG>(key->key.close());
+}
+
+DWORD WNetAddConnection2A(LPNETRESOURCEA lpNetResource, LPCSTR lpPassword, LPCSTR lpUserName, DWORD /*dwFlags*/) {
+  if (lpNetResource == nullptr || lpNetResource->lpRemoteName == nullptr) return fail(ERROR_INVALID_PARAMETER);
+  if (lpNetResource->lpLocalName != nullptr && *lpNetResource->lpLocalName != '\0') return fail(ERROR_BAD_DEVICE);
+
+  // \\HOST\share: only the IPC$ share is of use here.
+  const std::string remote = lpNetResource->lpRemoteName;
+  if (!remote.starts_with("\\\\")) return fail(ERROR_BAD_NET_NAME);
+  const auto slash = remote.find('\\', 2);
+  if (slash == std::string::npos) return fail(ERROR_BAD_NET_NAME);
+  const std::string host = remote.substr(2, slash - 2);
+  const std::string share = remote.substr(slash + 1);
+  if (host.empty()) return fail(ERROR_BAD_NETPATH);
+  if (share.size() != 4 || strncasecmp(share.c_str(), "ipc$", 4) != 0) return fail(ERROR_BAD_NET_NAME);
+
+  // "DOMAIN\user", or a bare user name for an account of the target itself.
+  Account account;
+  const std::string userName = lpUserName != nullptr ? lpUserName : "";
+  if (const auto sep = userName.find('\\'); sep != std::string::npos) {
+    account.domain = userName.substr(0, sep);
+    account.user = userName.substr(sep + 1);
+  } else {
+    account.user = userName;
+  }
+  account.password = lpPassword != nullptr ? lpPassword : "";
+
+  const DWORD code = rpc::connectIpc(host, toCredentials(account), rpc::ConnectOptions{});
+  if (code != ERROR_SUCCESS) return fail(code);
+  recordConnection(host, account);
+  return ERROR_SUCCESS;
+}
+
+DWORD WNetCancelConnection2A(LPCSTR lpName, DWORD /*dwFlags*/, BOOL /*fForce*/) {
+  const std::string remote = lpName != nullptr ? lpName : "";
+  const auto slash = remote.find('\\', 2);
+  if (!remote.starts_with("\\\\") || slash == std::string::npos) return fail(2250);
+  const std::string host = remote.substr(2, slash - 2);
+  if (!recordedAccount(host)) return fail(2250);
+  forgetConnection(host);
+  return ERROR_SUCCESS;
+}
+
+BOOL InitiateSystemShutdownExA(LPSTR lpMachineName, LPSTR lpMessage, DWORD dwTimeout, BOOL bForceAppsClosed,
+                               BOOL bRebootAfterShutdown, DWORD dwReason) {
+  const std::string host = hostOfMachineName(lpMachineName);
+  // No local shutdown from here: this program only restarts other computers.
+  if (host.empty()) {
+    SetLastError(ERROR_BAD_NETPATH);
+    return FALSE;
+  }
+  std::unique_ptr<rpc::WinregConnection> connection;
+  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), rpc::ConnectOptions{}, connection);
+  if (code == ERROR_SUCCESS) {
+    rpc::ShutdownRequest request;
+    request.message = lpMessage != nullptr ? lpMessage : "";
+    request.timeoutSeconds = dwTimeout;
+    request.forceAppsClosed = bForceAppsClosed != FALSE;
+    request.reboot = bRebootAfterShutdown != FALSE;
+    request.reason = dwReason;
+    code = connection->initiateShutdown(request);
+  }
+  if (code != ERROR_SUCCESS) {
+    SetLastError(code);
+    return FALSE;
+  }
+  return TRUE;
+}

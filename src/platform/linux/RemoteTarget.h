@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "Identity.h"
+#include "client/Credentials.h"
+
+namespace tollmere::platform {
+
+// The host part of a machine name as the Windows calls take it: "\\HOST" or "HOST".
+// Only the one leading "\\" is the caller's syntax; anything else stays for the
+// client's own name check.
+std::string hostOfMachineName(const char* machineName);
+
+// The credentials a connection to `host` from the calling thread uses.
+rpc::Credentials credentialsFor(const std::string& host);
+rpc::Credentials toCredentials(const std::optional<Account>& account);
+
+}  // namespace tollmere::platform

@@ -1,0 +1,217 @@
+// The change worker against the lab's targets, with a plain dispatcher standing in for
+// the window's event loop. Every test puts the lab back as it found it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "LabTools.h"
+#include "engine/BeaconryThread.h"
+#include "engine/QueueDispatcher.h"
+
+using namespace std::chrono_literals;
+using namespace tollmere::engine;
+using tollmere::testing::labEnv;
+using tollmere::testing::NetRegistry;
+using tollmere::testing::shutdownRecords;
+
+namespace {
+
+// Counts the main-thread calls a worker makes, whether or not they show anything.
+class CountingDispatcher final : public Dispatcher {
+ public:
+  void runOnMainThread(const std::function<void()>& fn) override {
+    queue.runOnMainThread(fn);
+    ++calls;
+  }
+  QueueDispatcher queue;
+  std::atomic<int> calls{0};
+};
+
+// What the window was told, in order.
+class RecordingWindow final : public ChangeWindow {
+ public:
+  void ShowStatus(const std::string& Text) override { events.push_back("status:" + Text); }
+  void ShowError(const std::string& Text) override { events.push_back("error:" + Text); }
+  void ShowIdle() override { events.push_back("idle"); }
+  std::vector<std::string> events;
+};
+
+struct Account {
+  std::string user;
+  std::string password;
+  std::string domain;
+};
+
+Account admin() { return {labEnv("TOLLMERE_LAB_ADMIN_USER"), labEnv("TOLLMERE_LAB_ADMIN_PASSWORD"), ""}; }
+Account plainUser() { return {labEnv("TOLLMERE_LAB_USER"), labEnv("TOLLMERE_LAB_USER_PASSWORD"), ""}; }
+
+class ChangeWorkerLab : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tollmere::testing::inLab()) GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
+    dispatcher = std::make_shared<CountingDispatcher>();
+  }
+  void TearDown() override {
+    if (dispatcher) dispatcher->queue.close();
+    // The lab's initial state: Start=3 where the key exists, no key on the bare target.
+    for (const auto& host : tollmere::testing::labTargets()) {
+      NetRegistry net(host);
+      if (host == labEnv("TOLLMERE_LAB_NOKEY_HOST"))
+        net.deleteCdromKey();
+      else if (net.startValue() != 3u)
+        net.setStart(3);
+    }
+    for (const auto& flag : refusalFlags) std::filesystem::remove(flag);
+  }
+
+  TBeaconryThread* start(bool enable, bool reboot, const std::string& computer, const Account& account = {}) {
+    auto* worker = WorkerThread::create<TBeaconryThread>(dispatcher, window, enable, reboot, computer, account.user,
+                                                         account.password, account.domain);
+    window.FWorker = worker;
+    worker->Resume();
+    return worker;
+  }
+
+  // Pumps the main thread until the window has been told to go idle `count` times.
+  bool waitIdle(int count = 1) {
+    return dispatcher->queue.pumpUntil(
+        [&] { return std::count(window.events.begin(), window.events.end(), "idle") >= count; }, 90s);
+  }
+
+  std::vector<std::string> run(bool enable, bool reboot, const std::string& computer, const Account& account = {}) {
+    start(enable, reboot, computer, account);
+    EXPECT_TRUE(waitIdle());
+    EXPECT_EQ(window.FWorker, nullptr);
+    return window.events;
+  }
+
+  // Makes `host` refuse restart requests until the test ends.
+  void refuseRestarts(const std::string& host) {
+    const auto flag = std::filesystem::path(labEnv("TOLLMERE_LAB_RUN")) / host / "refuse-restarts";
+    std::ofstream(flag).put('\n');
+    refusalFlags.push_back(flag);
+  }
+
+  std::shared_ptr<CountingDispatcher> dispatcher;
+  RecordingWindow window;
+  std::vector<std::filesystem::path> refusalFlags;
+};
+
+using Events = std::vector<std::string>;
+
+TEST_F(ChangeWorkerLab, DisableWritesFourAndEnableWritesThree) {
+  EXPECT_EQ(run(false, false, "HOST1", admin()), (Events{"status:CDROM drives disabled on HOST1", "idle"}));
+  EXPECT_EQ(NetRegistry("HOST1").startValue(), 4u);
+  window.events.clear();
+  EXPECT_EQ(run(true, false, "host1", admin()), (Events{"status:CDROM drives enabled on host1", "idle"}));
+  EXPECT_EQ(NetRegistry("HOST1").startValue(), 3u);
+}
+
+TEST_F(ChangeWorkerLab, CreatesTheMissingKey) {
+  const std::string host = labEnv("TOLLMERE_LAB_NOKEY_HOST");
+  ASSERT_FALSE(NetRegistry(host).startValue());
+  EXPECT_EQ(run(false, false, host, admin()), (Events{"status:CDROM drives disabled on " + host, "idle"}));
+  EXPECT_EQ(NetRegistry(host).startValue(), 4u);
+}
+
+struct FailureCase {
+  const char* name;
+  const char* computer;
+  bool useAdmin;
+  bool usePlainUser;
+  const char* password;  // overrides the account's when set
+  const char* error;
+};
+
+class ChangeWorkerFailures : public ChangeWorkerLab, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(ChangeWorkerFailures, ShowTheErrorAndWriteNothing) {
+  const auto& c = GetParam();
+  Account account = c.useAdmin ? admin() : c.usePlainUser ? plainUser() : Account{};
+  if (c.password != nullptr) account.password = c.password;
+  const auto before = NetRegistry("HOST3").startValue();
+  const auto restarts = shutdownRecords("HOST3").size();
+  EXPECT_EQ(run(false, true, c.computer, account), (Events{std::string("error:") + c.error, "idle"}));
+  EXPECT_EQ(NetRegistry("HOST3").startValue(), before);
+  EXPECT_EQ(shutdownRecords("HOST3").size(), restarts);  // no restart without a write
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ChangeWorkerFailures,
+    testing::Values(
+        // The plain account may connect but not create the key, so the write fails.
+        FailureCase{"PlainUser", "HOST3", false, true, nullptr, "Failed to set data for 'Start'"},
+        FailureCase{"WrongPassword", "HOST3", true, false, "not-the-password",
+                    "The user name or password is incorrect."},
+        FailureCase{"UnknownHost", "NOSUCHHOST", true, false, nullptr, "The network path was not found."},
+        FailureCase{"NothingListening", "NOSMBHOST", true, false, nullptr, "The network path was not found."},
+        // No account: the program's own identity, which the targets do not know.
+        FailureCase{"NoAccount", "HOST3", false, false, nullptr, "The user name or password is incorrect."},
+        // Blanks and backslashes reach the registry connection unchanged.
+        FailureCase{"BlankAroundName", " HOST3 ", true, false, nullptr, "The network path was not found."},
+        FailureCase{"LeadingBackslashes", "\\\\HOST3", true, false, nullptr, "The network path was not found."}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(ChangeWorkerLab, BlankUserNameUsesNoOtherAccount) {
+  // Blanks only count as no user name: the outcome is that of no account at all.
+  EXPECT_EQ(run(false, false, "HOST3", {"   ", labEnv("TOLLMERE_LAB_ADMIN_PASSWORD"), ""}),
+            (Events{"error:The user name or password is incorrect.", "idle"}));
+  EXPECT_EQ(NetRegistry("HOST3").startValue(), 3u);
+}
+
+TEST_F(ChangeWorkerLab, RestartFollowsASuccessfulWriteWithTimeoutZeroAndForce) {
+  const auto before = shutdownRecords("HOST1").size();
+  EXPECT_EQ(run(false, true, "HOST1", admin()), (Events{"status:CDROM drives disabled on HOST1", "idle"}));
+  const auto records = shutdownRecords("HOST1");
+  ASSERT_EQ(records.size(), before + 1);
+  EXPECT_NE(records.back().find("reboot=1 force=1 timeout=0 reason=0 message="), std::string::npos)
+      << records.back();
+}
+
+TEST_F(ChangeWorkerLab, NoRestartAfterAFailedWrite) {
+  const auto before = shutdownRecords("HOST1").size();
+  EXPECT_EQ(run(false, true, "HOST1", plainUser()), (Events{"error:Failed to set data for 'Start'", "idle"}));
+  EXPECT_EQ(shutdownRecords("HOST1").size(), before);
+}
+
+TEST_F(ChangeWorkerLab, RefusedRestartStillReportsSuccess) {
+  refuseRestarts("HOST1");
+  const auto before = shutdownRecords("HOST1").size();
+  EXPECT_EQ(run(false, true, "HOST1", admin()), (Events{"status:CDROM drives disabled on HOST1", "idle"}));
+  EXPECT_EQ(shutdownRecords("HOST1").size(), before);
+  EXPECT_EQ(NetRegistry("HOST1").startValue(), 4u);
+}
+
+TEST_F(ChangeWorkerLab, CancelledJobStillWritesAndRestartsButShowsNothing) {
+  // SLOWHOST relays to HOST1 with a delay on every message, so the job takes seconds.
+  const std::string slow = labEnv("TOLLMERE_LAB_SLOW_HOST");
+  const auto before = shutdownRecords("HOST1").size();
+  auto* worker = start(false, true, slow, admin());
+  // The window's cancel: detach, forget, go idle.
+  worker->Cancel();
+  window.FWorker = nullptr;
+  // The worker still makes its two last calls (success, finished); they change nothing.
+  ASSERT_TRUE(dispatcher->queue.pumpUntil([&] { return dispatcher->calls >= 2; }, 90s));
+  EXPECT_TRUE(window.events.empty());
+  EXPECT_EQ(NetRegistry("HOST1").startValue(), 4u);
+  EXPECT_EQ(shutdownRecords("HOST1").size(), before + 1);
+}
+
+TEST_F(ChangeWorkerLab, TwoWorkersAtOnceBothReport) {
+  start(false, false, "HOST1", admin());
+  start(false, false, "HOST3", admin());
+  ASSERT_TRUE(waitIdle(2));
+  EXPECT_EQ(window.FWorker, nullptr);
+  std::sort(window.events.begin(), window.events.end());
+  EXPECT_EQ(window.events, (Events{"idle", "idle", "status:CDROM drives disabled on HOST1",
+                                   "status:CDROM drives disabled on HOST3"}));
+  EXPECT_EQ(NetRegistry("HOST1").startValue(), 4u);
+  EXPECT_EQ(NetRegistry("HOST3").startValue(), 4u);
+}
+
+}  // namespace

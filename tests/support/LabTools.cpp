@@ -1,0 +1,74 @@
+#include "LabTools.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tollmere::testing {
+
+std::string labEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+bool inLab() { return !labEnv("TOLLMERE_LAB_TARGETS").empty(); }
+
+std::vector<std::string> labTargets() {
+  std::istringstream in(labEnv("TOLLMERE_LAB_TARGETS"));
+  std::vector<std::string> targets;
+  for (std::string name; in >> name;) targets.push_back(name);
+  return targets;
+}
+
+NetRegistry::NetRegistry(std::string host) : m_host(std::move(host)) {
+  char pattern[] = "/tmp/tollmere-net-XXXXXX";
+  m_dir = mkdtemp(pattern);
+  std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
+  std::ofstream file(m_dir / "auth");
+  file << "username = " << labEnv("TOLLMERE_LAB_ADMIN_USER") << "\n"
+       << "password = " << labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") << "\n"
+       << "domain = " << m_host << "\n";
+}
+
+NetRegistry::~NetRegistry() {
+  std::error_code ignored;
+  std::filesystem::remove_all(m_dir, ignored);
+}
+
+std::string NetRegistry::run(const std::string& arguments) const {
+  // Host names come from the lab's own list, never from a test's input.
+  const std::string command =
+      "net rpc registry " + arguments + " -S '" + m_host + "' -A '" + (m_dir / "auth").string() + "' 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::optional<std::uint32_t> NetRegistry::startValue() const {
+  const std::string output = run("getvalue 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Cdrom' Start");
+  const auto at = output.find("Value      = ");
+  if (at == std::string::npos) return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(output.substr(at + 13)));
+}
+
+void NetRegistry::setStart(std::uint32_t value) const {
+  run("createkey 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Cdrom'");
+  run("setvalue 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Cdrom' Start dword " + std::to_string(value));
+}
+
+void NetRegistry::deleteCdromKey() const { run("deletekey 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Cdrom'"); }
+
+std::vector<std::string> shutdownRecords(const std::string& host) {
+  std::vector<std::string> lines;
+  std::ifstream in(std::filesystem::path(labEnv("TOLLMERE_LAB_RUN")) / host / "shutdowns.log");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace tollmere::testing

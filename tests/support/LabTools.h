@@ -1,0 +1,41 @@
+#pragma once
+// Helpers for tests that run inside the lab (through `lab/lab exec`).
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tollmere::testing {
+
+std::string labEnv(const char* name);
+// True inside the lab's client namespace.
+bool inLab();
+// The lab's targets, in order.
+std::vector<std::string> labTargets();
+
+// Samba's own `net rpc registry`, as an independent client acting as the lab's
+// administrator. The password reaches it through a private authentication file.
+class NetRegistry {
+ public:
+  explicit NetRegistry(std::string host);
+  ~NetRegistry();
+  NetRegistry(const NetRegistry&) = delete;
+  NetRegistry& operator=(const NetRegistry&) = delete;
+
+  // "Start" under the Cdrom key; nothing when it cannot be read.
+  std::optional<std::uint32_t> startValue() const;
+  void setStart(std::uint32_t value) const;
+  void deleteCdromKey() const;
+  std::string run(const std::string& arguments) const;
+
+ private:
+  std::string m_host;
+  std::filesystem::path m_dir;
+};
+
+// The restart requests the lab recorded for `host`, one line each
+// ("time=… host=… reboot=1 force=1 timeout=0 reason=0 message=").
+std::vector<std::string> shutdownRecords(const std::string& host);
+
+}  // namespace tollmere::testing
