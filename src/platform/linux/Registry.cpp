@@ -3,7 +3,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <strings.h>
 #include <vector>
 #include <algorithm>
 
@@ -44,11 +43,6 @@ std::shared_ptr<RemoteKey> findKey(HKEY hKey) {
   std::lock_guard lock(table.mutex);
   const auto it = table.keys.find(reinterpret_cast<ULONG_PTR>(hKey));
   return it == table.keys.end() ? nullptr : it->second;
-}
-
-LONG fail(DWORD code) {
-  SetLastError(code);
-  return static_cast<LONG>(code);
 }
 
 }  // namespace
@@ -153,71 +147,4 @@ LONG RegCloseKey(HKEY hKey) {
     table.keys.erase(it);
   }
   return static_cast<LONG>(key->key.close());
-}
-
-DWORD WNetAddConnection2A(LPNETRESOURCEA lpNetResource, LPCSTR lpPassword, LPCSTR lpUserName, DWORD /*dwFlags*/) {
-  if (lpNetResource == nullptr || lpNetResource->lpRemoteName == nullptr) return fail(ERROR_INVALID_PARAMETER);
-  if (lpNetResource->lpLocalName != nullptr && *lpNetResource->lpLocalName != '\0') return fail(ERROR_BAD_DEVICE);
-
-  // \\HOST\share: only the IPC$ share is of use here.
-  const std::string remote = lpNetResource->lpRemoteName;
-  if (!remote.starts_with("\\\\")) return fail(ERROR_BAD_NET_NAME);
-  const auto slash = remote.find('\\', 2);
-  if (slash == std::string::npos) return fail(ERROR_BAD_NET_NAME);
-  const std::string host = remote.substr(2, slash - 2);
-  const std::string share = remote.substr(slash + 1);
-  if (host.empty()) return fail(ERROR_BAD_NETPATH);
-  if (share.size() != 4 || strncasecmp(share.c_str(), "ipc$", 4) != 0) return fail(ERROR_BAD_NET_NAME);
-
-  // "DOMAIN\user", or a bare user name for an account of the target itself.
-  Account account;
-  const std::string userName = lpUserName != nullptr ? lpUserName : "";
-  if (const auto sep = userName.find('\\'); sep != std::string::npos) {
-    account.domain = userName.substr(0, sep);
-    account.user = userName.substr(sep + 1);
-  } else {
-    account.user = userName;
-  }
-  account.password = lpPassword != nullptr ? lpPassword : "";
-
-  const DWORD code = rpc::connectIpc(host, toCredentials(account), rpc::ConnectOptions{});
-  if (code != ERROR_SUCCESS) return fail(code);
-  recordConnection(host, account);
-  return ERROR_SUCCESS;
-}
-
-DWORD WNetCancelConnection2A(LPCSTR lpName, DWORD /*dwFlags*/, BOOL /*fForce*/) {
-  const std::string remote = lpName != nullptr ? lpName : "";
-  const auto slash = remote.find('\\', 2);
-  if (!remote.starts_with("\\\\") || slash == std::string::npos) return fail(2250);
-  const std::string host = remote.substr(2, slash - 2);
-  if (!recordedAccount(host)) return fail(2250);
-  forgetConnection(host);
-  return ERROR_SUCCESS;
-}
-
-BOOL InitiateSystemShutdownExA(LPSTR lpMachineName, LPSTR lpMessage, DWORD dwTimeout, BOOL bForceAppsClosed,
-                               BOOL bRebootAfterShutdown, DWORD dwReason) {
-  const std::string host = hostOfMachineName(lpMachineName);
-  // No local shutdown from here: this program only restarts other computers.
-  if (host.empty()) {
-    SetLastError(ERROR_BAD_NETPATH);
-    return FALSE;
-  }
-  std::unique_ptr<rpc::WinregConnection> connection;
-  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), rpc::ConnectOptions{}, connection);
-  if (code == ERROR_SUCCESS) {
-    rpc::ShutdownRequest request;
-    request.message = lpMessage != nullptr ? lpMessage : "";
-    request.timeoutSeconds = dwTimeout;
-    request.forceAppsClosed = bForceAppsClosed != FALSE;
-    request.reboot = bRebootAfterShutdown != FALSE;
-    request.reason = dwReason;
-    code = connection->initiateShutdown(request);
-  }
-  if (code != ERROR_SUCCESS) {
-    SetLastError(code);
-    return FALSE;
-  }
-  return TRUE;
 }

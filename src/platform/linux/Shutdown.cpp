@@ -1,0 +1,36 @@
+// Remote restart requests.
+#include <memory>
+#include <string>
+
+#include "RemoteTarget.h"
+#include "Win32Calls.h"
+#include "client/WinregConnection.h"
+
+using namespace tollmere::platform;
+using namespace tollmere;
+
+BOOL InitiateSystemShutdownExA(LPSTR lpMachineName, LPSTR lpMessage, DWORD dwTimeout, BOOL bForceAppsClosed,
+                               BOOL bRebootAfterShutdown, DWORD dwReason) {
+  const std::string host = hostOfMachineName(lpMachineName);
+  // No local shutdown from here: this program only restarts other computers.
+  if (host.empty()) {
+    SetLastError(ERROR_BAD_NETPATH);
+    return FALSE;
+  }
+  std::unique_ptr<rpc::WinregConnection> connection;
+  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), rpc::ConnectOptions{}, connection);
+  if (code == ERROR_SUCCESS) {
+    rpc::ShutdownRequest request;
+    request.message = lpMessage != nullptr ? lpMessage : "";
+    request.timeoutSeconds = dwTimeout;
+    request.forceAppsClosed = bForceAppsClosed != FALSE;
+    request.reboot = bRebootAfterShutdown != FALSE;
+    request.reason = dwReason;
+    code = connection->initiateShutdown(request);
+  }
+  if (code != ERROR_SUCCESS) {
+    SetLastError(code);
+    return FALSE;
+  }
+  return TRUE;
+}
