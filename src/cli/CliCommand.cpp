@@ -121,7 +121,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   std::string password;
   if (request->user) {
     if (!readPassword(in, err, inputIsTerminal, password)) {
-      err << "tollmere-cli: no password on standard input\n";
+      err << "tollmere-cli: no password on standard input\n\n" << kUsage;
       return 2;
     }
   }
