@@ -4,10 +4,14 @@
 #include "Win32Error.h"
 #include "client/HostName.h"
 #include "client/WinregConnection.h"
+#include "net/NetworkThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace tollmere::rpc::test {
 namespace {
@@ -80,6 +84,34 @@ TEST(WinregConnection, StopRequestedBeforehandReturnsCancelled)
     EXPECT_EQ(WinregConnection::connect("HOST1", Credentials{}, ConnectOptions{}, connection, stop.get_token()),
               win32::Cancelled);
     EXPECT_EQ(connection, nullptr);
+}
+
+// Other modules (the network browser) post their own jobs from any thread;
+// each runs exactly once, on the one network thread.
+TEST(NetworkThread, RunsJobsFromManyThreadsOnItself)
+{
+    auto& network = net::NetworkThread::instance();
+    std::atomic<int> ran{0};
+    std::atomic<int> elsewhere{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < 4; ++t) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                network.run([&] {
+                    ran.fetch_add(1);
+                    if (!net::NetworkThread::instance().isCurrent()) {
+                        elsewhere.fetch_add(1);
+                    }
+                });
+            }
+        });
+    }
+    for (auto& poster : posters) {
+        poster.join();
+    }
+    EXPECT_EQ(ran.load(), 200);
+    EXPECT_EQ(elsewhere.load(), 0);
+    EXPECT_FALSE(network.isCurrent());
 }
 
 TEST(SecretString, CopiesAndMovesKeepOneValueEach)

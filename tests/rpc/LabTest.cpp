@@ -187,6 +187,20 @@ TEST_F(Lab, MissingKeyIsCreated)
     EXPECT_EQ(m_connection->openKey(m_hklm, cdromKey, 0x00020019, gone), win32::FileNotFound);
 }
 
+// The engine may drop the connection first: its keys keep the pipe open
+// until they are closed.
+TEST_F(Lab, KeysOutliveTheirConnection)
+{
+    const std::string host = firstTarget();
+    open(host, admin(host));
+    RegKey key;
+    ASSERT_EQ(m_connection->openKey(m_hklm, cdromKey, 0x00020019, key), 0u);
+    m_connection.reset();
+    EXPECT_EQ(m_hklm.close(), 0u);
+    EXPECT_EQ(key.close(), 0u);
+    EXPECT_EQ(key.close(), win32::InvalidHandle);
+}
+
 TEST_F(Lab, QueryOfMissingValueIsFileNotFound)
 {
     const std::string host = firstTarget();
@@ -281,7 +295,9 @@ std::size_t shutdownRecordCount(const std::string& host)
     return count;
 }
 
-TEST_F(Lab, RestartArrivesWithTimeoutZeroForceAndReboot)
+class LabRestart : public Lab, public testing::WithParamInterface<ShutdownRequest::Route> {};
+
+TEST_P(LabRestart, ArrivesWithTimeoutZeroForceAndReboot)
 {
     const std::string host = firstTarget();
     open(host, admin(host));
@@ -290,12 +306,28 @@ TEST_F(Lab, RestartArrivesWithTimeoutZeroForceAndReboot)
     request.timeoutSeconds = 0;
     request.forceAppsClosed = true;
     request.reboot = true;
+    request.route = GetParam();
     EXPECT_EQ(m_connection->initiateShutdown(request), 0u);
     ASSERT_EQ(shutdownRecordCount(host), before + 1);
     const std::string record = lastShutdownRecord(host);
     EXPECT_NE(record.find("reboot=1"), std::string::npos) << record;
     EXPECT_NE(record.find("force=1"), std::string::npos) << record;
     EXPECT_NE(record.find("timeout=0 "), std::string::npos) << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, LabRestart,
+                         testing::Values(ShutdownRequest::Route::Automatic, ShutdownRequest::Route::InitShutdown),
+                         [](const auto& testCase) {
+                             return testCase.param == ShutdownRequest::Route::Automatic ? "Winreg" : "InitShutdown";
+                         });
+
+// No account and no Kerberos ticket: an anonymous session, which a target
+// that requires a signed session refuses.
+TEST_F(Lab, WithoutAccountOrTicketTheTargetRefuses)
+{
+    std::unique_ptr<WinregConnection> connection;
+    EXPECT_EQ(WinregConnection::connect(firstTarget(), Credentials{}, ConnectOptions{}, connection),
+              win32::LogonFailure);
 }
 
 TEST_F(Lab, PlainUsersRestartIsRefused)

@@ -246,6 +246,9 @@ uint32_t WinregConnection::queryValue(const RegKey& key, std::string_view name, 
 
 uint32_t WinregConnection::initiateShutdown(const ShutdownRequest& request, std::stop_token stop)
 {
+    if (request.route == ShutdownRequest::Route::InitShutdown) {
+        return shutdownViaInitShutdown(request, stop);
+    }
     winreg::BaseInitiateSystemShutdownExRequest call;
     call.lpMessage = request.message;
     call.dwTimeout = request.timeoutSeconds;

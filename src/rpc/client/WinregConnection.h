@@ -33,11 +33,16 @@ inline constexpr uint32_t KeyQueryValue = 0x0001;
 inline constexpr uint32_t KeySetValue = 0x0002;
 
 struct ShutdownRequest {
+    // Automatic: winreg first, InitShutdown when winreg does not offer it.
+    // InitShutdown: straight to \PIPE\InitShutdown.
+    enum class Route { Automatic, InitShutdown };
+
     std::string message; // empty: none
     uint32_t timeoutSeconds = 0;
     bool forceAppsClosed = false;
     bool reboot = true;
     uint32_t reason = 0;
+    Route route = Route::Automatic;
 };
 
 class WinregConnection {

@@ -29,7 +29,8 @@ NetworkThread::NetworkThread()
     }
     std::promise<void> ready;
     auto started = ready.get_future();
-    m_thread = std::thread([this, &ready] {
+    std::thread thread([this, &ready] {
+        m_id = std::this_thread::get_id();
         // The loop is created on the thread that will run it.
         m_loopOwner = shim::makeShimLoop();
         m_loop = m_loopOwner.get();
@@ -40,7 +41,7 @@ NetworkThread::NetworkThread()
         ready.set_value();
         main();
     });
-    m_thread.detach();
+    thread.detach();
     started.wait();
 }
 

@@ -29,7 +29,7 @@ public:
     // from the network thread.
     void run(const std::function<void()>& job);
 
-    bool isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool isCurrent() const { return std::this_thread::get_id() == m_id; }
     // The loop, for jobs: valid on the network thread only.
     shim_loop* loop() const { return m_loop; }
 
@@ -48,7 +48,7 @@ private:
     shim_loop* m_loop = nullptr;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_queue;
-    std::thread m_thread;
+    std::thread::id m_id; // the thread is detached: its id is kept here
 };
 
 } // namespace tollmere::rpc::net

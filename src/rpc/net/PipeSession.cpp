@@ -26,8 +26,13 @@ void onConnected(void* raw, uint32_t ntStatus, shim_pipe* pipe)
     if (pipe != nullptr) {
         result.session = std::make_shared<PipeSession>(shim::adoptShimPipe(pipe));
     }
-    // An abandoned connect's session is released right here, on this thread.
+    // We are deep inside Samba's handling of the bind reply: if the caller has
+    // gone, the session must be released by a later job, not in here.
+    auto keep = result.session;
     context->done->set(std::move(result));
+    if (keep) {
+        NetworkThread::instance().post([keep = std::move(keep)] {});
+    }
 }
 
 shim_interface shimInterface(Interface iface)
