@@ -377,6 +377,27 @@ TEST_F(Lab, AbandonedConnectToSilentHostReturnsAtOnce)
     EXPECT_LT(elapsed, 5s);
 }
 
+// Abandoning a call in flight returns at once; the late reply is dropped on
+// the network thread and the connection stays usable.
+TEST_F(Lab, AbandonedCallLeavesConnectionUsable)
+{
+    const std::string host = env("TOLLMERE_LAB_SLOW_HOST");
+    ASSERT_EQ(WinregConnection::connect(host, admin(firstTarget()), ConnectOptions{}, m_connection), 0u);
+    std::stop_source stop;
+    std::thread canceller([&stop] {
+        std::this_thread::sleep_for(5ms);
+        stop.request_stop();
+    });
+    RegKey abandoned;
+    const uint32_t code = m_connection->openLocalMachine(abandoned, MaximumAllowed, stop.get_token());
+    canceller.join();
+    // Only a relay without delay can answer within 5 ms.
+    EXPECT_TRUE(code == win32::Cancelled || code == 0) << code;
+    EXPECT_EQ(m_connection->openLocalMachine(m_hklm), 0u);
+    RegKey key;
+    EXPECT_EQ(m_connection->openKey(m_hklm, cdromKey, 0x00020019, key), 0u);
+}
+
 // The real behaviour of a host that never answers: Windows gives up after
 // about 21 s with 53, and so do we, after our 20 s.
 TEST_F(Lab, SilentHostTimesOutWithBadNetpath)
