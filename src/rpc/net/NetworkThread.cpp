@@ -89,6 +89,10 @@ void NetworkThread::post(std::function<void()> job)
 
 void NetworkThread::run(const std::function<void()>& job)
 {
+    if (isCurrent()) {
+        job(); // waiting for ourselves would never end
+        return;
+    }
     auto done = std::make_shared<Completion<bool>>();
     post([&job, done] {
         job();

@@ -25,8 +25,8 @@ public:
     // Queues `job` to run on the network thread. Safe from any thread,
     // including the network thread itself (the job then runs later).
     void post(std::function<void()> job);
-    // Runs `job` on the network thread and waits for it. Must not be called
-    // from the network thread.
+    // Runs `job` on the network thread and waits for it (on the network
+    // thread itself: runs it at once).
     void run(const std::function<void()>& job);
 
     bool isCurrent() const { return std::this_thread::get_id() == m_id; }

@@ -59,8 +59,8 @@ shim_connect *shim_connect_send(shim_loop *loop, const shim_connect_params *para
 void shim_connect_free(shim_connect *request);
 
 /* Sends one request stub; done gets the response stub. Calls cannot be
- * cancelled: a pipe must outlive its pending calls. NULL-free: returns 0 on
- * success, an NTSTATUS if the call could not even start. */
+ * cancelled: a pipe must outlive its pending calls. Returns 0 when the call
+ * was started (done will be called), else the NTSTATUS why it was not. */
 uint32_t shim_call_send(shim_pipe *pipe, uint16_t opnum, const uint8_t *in, size_t in_len,
                         shim_call_done_fn done, void *ctx);
 /* 1 when SMB3 encryption protects the pipe's traffic. */
