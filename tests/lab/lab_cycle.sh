@@ -27,10 +27,21 @@ pss_mb() {
   for p in $(lab_pids); do awk '/^Pss:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null; done |
     awk '{ s += $1 } END { printf "%d", s / 1024 }'
 }
-alive() { # pids that still run (zombies wait for their parent and do not count)
+# pid:start-time, so that a pid reused by another process does not count.
+identities() {
   local p
   for p in "$@"; do
-    [ -d "/proc/$p" ] && ! grep -q '^State:.*Z' "/proc/$p/status" 2>/dev/null && echo "$p($(cat "/proc/$p/comm" 2>/dev/null))"
+    echo "$p:$(awk '{ print $22 }' "/proc/$p/stat" 2>/dev/null)"
+  done
+}
+alive() { # processes that still run (zombies wait for their parent and do not count)
+  local id p comm
+  for id in "$@"; do
+    p=${id%%:*}
+    [ "$(identities "$p")" = "$id" ] || continue
+    grep -q '^State:.*Z' "/proc/$p/status" 2>/dev/null && continue
+    comm=$(cat "/proc/$p/comm" 2>/dev/null) || continue
+    echo "$p($comm)"
   done
 }
 
@@ -53,12 +64,12 @@ for i in $(seq 1 "$cycles"); do
   rm -f "/tmp/lab_cycle_proof.$$"
   busy_mb=$(pss_mb) busy_n=$(lab_pids | wc -l)
 
-  pids=$(lab_pids; pgrep -f "/run/tollmere-lab/$name/")
+  ids=$(identities $(lab_pids; pgrep -f "/run/tollmere-lab/$name/"))
   t=$(now); lab/lab stop >/dev/null || problems+=" stop-failed"; stop_s=$(since "$t")
 
   left=$(
     ip netns list | grep "^$name-"
-    alive $pids
+    alive $ids
     pgrep -af "/run/tollmere-lab/$name/"
     [ "$(wc -l </proc/mounts)" -eq "$mounts_before" ] || echo "mounts changed"
     find /var/log/samba /run/samba /var/lib/samba /var/cache/samba /etc/samba /etc/netns \
