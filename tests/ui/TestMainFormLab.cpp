@@ -1,0 +1,189 @@
+// The main window against the lab's targets: what the window shows is checked
+// against what an independent client (Samba's `net rpc registry`) reads back.
+// Run through `lab/lab exec`.
+
+#include "LabTools.h"
+#include "MainFormUnit.h"
+#include "ProgressBarXPUnit.h"
+#include "QtDispatcher.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+using tollmere::testing::labEnv;
+using tollmere::testing::NetRegistry;
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kRed(255, 0, 0);
+constexpr int kJobTimeout = 60000; // ms; a refused or accepted change takes well under a second
+
+QString env(const char* name)
+{
+    return QString::fromStdString(labEnv(name));
+}
+
+} // namespace
+
+class TestMainFormLab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void changeShowsTheOutcome_data();
+    void changeShowsTheOutcome();
+    void windowStaysResponsiveWhileTheTargetIsSilent();
+
+private:
+    template <class T>
+    T* control(const char* name) const
+    {
+        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr)
+            qFatal("no control %s", name);
+        return found;
+    }
+    QLabel* status() const { return control<QLabel>("StatusLabel"); }
+    bool isIdle() const
+    {
+        return m_form->FWorker == nullptr && !control<QPushButton>("CancelButton")->isEnabled()
+            && control<TProgressBarXP>("StatusProgressBar")->isHidden();
+    }
+    void type(const char* edit, const QString& text) const
+    {
+        QLineEdit* field = control<QLineEdit>(edit);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, text);
+    }
+
+    std::unique_ptr<TMainForm> m_form;
+};
+
+void TestMainFormLab::initTestCase()
+{
+    if (!tollmere::testing::inLab())
+        QSKIP("not inside the lab (run through lab/lab exec)");
+}
+
+void TestMainFormLab::init()
+{
+    m_form = std::make_unique<TMainForm>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+// Every job ends before the next test, and the targets are left as the lab made them.
+void TestMainFormLab::cleanup()
+{
+    auto dispatcher = m_form->dispatcher();
+    QTRY_COMPARE_WITH_TIMEOUT(dispatcher.use_count(), 2, kJobTimeout); // ours and the window's
+    m_form.reset();
+    for (const char* host : {"HOST1", "HOST3"})
+        NetRegistry(host).setStart(3);
+}
+
+void TestMainFormLab::changeShowsTheOutcome_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("before");     // Start as the job finds it
+    QTest::addColumn<bool>("disable");
+    QTest::addColumn<QString>("account"); // "admin" or "user"
+    QTest::addColumn<bool>("answerNo");   // "No" checked again after typing the account
+    QTest::addColumn<bool>("reboot");
+    QTest::addColumn<QString>("message"); // empty: an error
+    QTest::addColumn<int>("after");
+
+    QTest::addRow("administrator disables")
+        << "HOST1" << 3 << true << "admin" << false << false << "CDROM drives disabled on HOST1" << 4;
+    QTest::addRow("administrator enables")
+        << "HOST3" << 4 << false << "admin" << false << false << "CDROM drives enabled on HOST3" << 3;
+    QTest::addRow("plain user is refused") << "HOST1" << 3 << true << "user" << false << false << "" << 3;
+    // The account fields go to the job whatever the answer: typed, then "No".
+    QTest::addRow("typed account used with No")
+        << "HOST3" << 3 << true << "admin" << true << false << "CDROM drives disabled on HOST3" << 4;
+    QTest::addRow("administrator disables and restarts")
+        << "HOST1" << 3 << true << "admin" << false << true << "CDROM drives disabled on HOST1" << 4;
+}
+
+void TestMainFormLab::changeShowsTheOutcome()
+{
+    QFETCH(QString, host);
+    QFETCH(int, before);
+    QFETCH(bool, disable);
+    QFETCH(QString, account);
+    QFETCH(bool, answerNo);
+    QFETCH(bool, reboot);
+    QFETCH(QString, message);
+    QFETCH(int, after);
+
+    const NetRegistry independent(host.toStdString());
+    independent.setStart(static_cast<std::uint32_t>(before));
+    QCOMPARE(independent.startValue().value_or(0), std::uint32_t(before));
+    const auto restartsBefore = tollmere::testing::shutdownRecords(host.toStdString()).size();
+
+    const bool admin = account == "admin";
+    type("ComputerNameEdit", host);
+    QTest::mouseClick(control<QRadioButton>("YesRadioButton"), Qt::LeftButton);
+    type("UserNameEdit", env(admin ? "TOLLMERE_LAB_ADMIN_USER" : "TOLLMERE_LAB_USER"));
+    type("PasswordEdit", env(admin ? "TOLLMERE_LAB_ADMIN_PASSWORD" : "TOLLMERE_LAB_USER_PASSWORD"));
+    if (answerNo) {
+        QTest::mouseClick(control<QRadioButton>("NoRadioButton"), Qt::LeftButton);
+        QVERIFY(!control<QLineEdit>("UserNameEdit")->isEnabled());
+    }
+    QTest::mouseClick(control<QRadioButton>(disable ? "DisableRadioButton" : "EnableRadioButton"), Qt::LeftButton);
+    if (reboot)
+        QTest::mouseClick(control<QCheckBox>("RebootCheckBox"), Qt::LeftButton);
+
+    QTest::mouseClick(control<QPushButton>("SubmitButton"), Qt::LeftButton);
+    QCOMPARE(status()->text(), "Updating (" + host + ")");
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(), kJobTimeout);
+
+    if (message.isEmpty()) {
+        QVERIFY2(status()->text().startsWith("Error: (") && status()->text().endsWith(")"),
+                 qPrintable(status()->text()));
+        QVERIFY(status()->text().size() > 9);
+        QCOMPARE(status()->palette().color(QPalette::WindowText), kRed);
+    } else {
+        QCOMPARE(status()->text(), message);
+        QCOMPARE(status()->palette().color(QPalette::WindowText), kBlue);
+    }
+    QCOMPARE(independent.startValue().value_or(0), std::uint32_t(after));
+    const auto restarts = tollmere::testing::shutdownRecords(host.toStdString()).size();
+    QCOMPARE(restarts - restartsBefore, reboot ? 1u : 0u);
+    QVERIFY(control<QPushButton>("SubmitButton")->isEnabled());
+}
+
+// The target never answers: the worker waits out its connect time-out while
+// the window keeps running its timer and takes Cancel at once.
+void TestMainFormLab::windowStaysResponsiveWhileTheTargetIsSilent()
+{
+    const QString silent = env("TOLLMERE_LAB_SILENT_HOST");
+    type("ComputerNameEdit", silent);
+    QTest::mouseClick(control<QPushButton>("SubmitButton"), Qt::LeftButton);
+
+    auto* bar = control<TProgressBarXP>("StatusProgressBar");
+    int highest = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((highest = std::max(highest, bar->Position())) >= 40, 10000);
+    QVERIFY(!isIdle());
+    QCOMPARE(status()->text(), "Updating (" + silent + ")");
+
+    QTest::mouseClick(control<QPushButton>("CancelButton"), Qt::LeftButton);
+    QVERIFY(isIdle());
+    QVERIFY(status()->text().isEmpty());
+    // The detached job ends on its own later and shows nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->dispatcher().use_count(), 1, kJobTimeout);
+    QVERIFY(status()->text().isEmpty());
+}
+
+QTEST_MAIN(TestMainFormLab)
+#include "TestMainFormLab.moc"
