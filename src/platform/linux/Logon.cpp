@@ -1,8 +1,7 @@
 // Logon tokens and per-thread impersonation.
-#include <map>
-#include <memory>
-#include <mutex>
+#include <optional>
 
+#include "HandleTable.h"
 #include "Identity.h"
 #include "Win32Calls.h"
 
@@ -16,35 +15,16 @@ struct HandleObject {
   Account account;  // for logon tokens
 };
 
-struct HandleTable {
-  std::mutex mutex;
-  std::map<ULONG_PTR, HandleObject> objects;
-  ULONG_PTR next = 0x1000;
-};
-
-HandleTable& handles() {
-  static auto* table = new HandleTable;  // outlives workers still running at exit
+HandleTable<HandleObject>& handles() {
+  static auto* table = new HandleTable<HandleObject>(0x1000);  // outlives workers still running at exit
   return *table;
 }
 
 thread_local std::optional<Account> t_impersonated;
 
-HANDLE addHandle(HandleObject object) {
-  auto& table = handles();
-  std::lock_guard lock(table.mutex);
-  const ULONG_PTR id = table.next;
-  table.next += 4;
-  table.objects.emplace(id, std::move(object));
-  return reinterpret_cast<HANDLE>(id);
-}
+HANDLE addHandle(HandleObject object) { return reinterpret_cast<HANDLE>(handles().add(std::move(object))); }
 
-std::optional<HandleObject> findHandle(HANDLE handle) {
-  auto& table = handles();
-  std::lock_guard lock(table.mutex);
-  const auto it = table.objects.find(reinterpret_cast<ULONG_PTR>(handle));
-  if (it == table.objects.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<HandleObject> findHandle(HANDLE handle) { return handles().find(reinterpret_cast<ULONG_PTR>(handle)); }
 
 bool validAccountText(const char* text) {
   for (const char* p = text; *p != '\0'; ++p)
@@ -68,9 +48,7 @@ HANDLE addProcessToken() { return addHandle({HandleKind::ProcessToken, {}}); }
 using namespace tollmere::platform;
 
 BOOL CloseHandle(HANDLE hObject) {
-  auto& table = handles();
-  std::lock_guard lock(table.mutex);
-  if (table.objects.erase(reinterpret_cast<ULONG_PTR>(hObject)) == 0) {
+  if (!handles().take(reinterpret_cast<ULONG_PTR>(hObject))) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

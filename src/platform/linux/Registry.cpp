@@ -1,11 +1,10 @@
 // The remote registry calls, on the MS-RRP client. An HKEY is an entry of a table
 // of open remote keys; each entry keeps its connection alive.
-#include <map>
-#include <memory>
-#include <mutex>
-#include <vector>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
+#include "HandleTable.h"
 #include "RemoteTarget.h"
 #include "Win32Calls.h"
 #include "client/WinregConnection.h"
@@ -18,31 +17,15 @@ struct RemoteKey {
   rpc::RegKey key;
 };
 
-struct KeyTable {
-  std::mutex mutex;
-  std::map<ULONG_PTR, std::shared_ptr<RemoteKey>> keys;
-  ULONG_PTR next = 0x10000;
-};
-
-KeyTable& keyTable() {
-  static auto* table = new KeyTable;  // outlives workers still running at exit
+HandleTable<std::shared_ptr<RemoteKey>>& keyTable() {
+  static auto* table = new HandleTable<std::shared_ptr<RemoteKey>>(0x10000);  // outlives workers still running at exit
   return *table;
 }
 
-HKEY addKey(std::shared_ptr<RemoteKey> key) {
-  auto& table = keyTable();
-  std::lock_guard lock(table.mutex);
-  const ULONG_PTR id = table.next;
-  table.next += 4;
-  table.keys.emplace(id, std::move(key));
-  return reinterpret_cast<HKEY>(id);
-}
+HKEY addKey(std::shared_ptr<RemoteKey> key) { return reinterpret_cast<HKEY>(keyTable().add(std::move(key))); }
 
 std::shared_ptr<RemoteKey> findKey(HKEY hKey) {
-  auto& table = keyTable();
-  std::lock_guard lock(table.mutex);
-  const auto it = table.keys.find(reinterpret_cast<ULONG_PTR>(hKey));
-  return it == table.keys.end() ? nullptr : it->second;
+  return keyTable().find(reinterpret_cast<ULONG_PTR>(hKey)).value_or(nullptr);
 }
 
 }  // namespace
@@ -137,14 +120,7 @@ LONG RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD
 }
 
 LONG RegCloseKey(HKEY hKey) {
-  std::shared_ptr<RemoteKey> key;
-  {
-    auto& table = keyTable();
-    std::lock_guard lock(table.mutex);
-    const auto it = table.keys.find(reinterpret_cast<ULONG_PTR>(hKey));
-    if (it == table.keys.end()) return ERROR_INVALID_HANDLE;
-    key = std::move(it->second);
-    table.keys.erase(it);
-  }
-  return static_cast<LONG>(key->key.close());
+  const auto key = keyTable().take(reinterpret_cast<ULONG_PTR>(hKey));
+  if (!key) return ERROR_INVALID_HANDLE;
+  return static_cast<LONG>((*key)->key.close());
 }

@@ -90,21 +90,27 @@ uint32_t WinregConnection::transact(uint16_t opnum, std::vector<uint8_t> request
     return m_session->call(opnum, std::move(request), reply, stop);
 }
 
-uint32_t WinregConnection::openLocalMachine(RegKey& key, uint32_t samDesired, std::stop_token stop)
+template <class Request, class Response>
+uint32_t WinregConnection::roundTrip(const Request& request, Response& response, std::stop_token stop)
 {
-    key = RegKey();
-    const winreg::OpenLocalMachineRequest request{samDesired};
     std::vector<uint8_t> stub;
     std::vector<uint8_t> reply;
-    winreg::OpenLocalMachineResponse response;
     if (const uint32_t failed = winreg::encode(request, stub)) {
         return failed;
     }
     if (const uint32_t failed = transact(request.opnum, std::move(stub), reply, stop)) {
         return failed;
     }
-    if (const uint32_t malformed = winreg::decode(reply, response)) {
-        return malformed;
+    return winreg::decode(reply, response);
+}
+
+uint32_t WinregConnection::openLocalMachine(RegKey& key, uint32_t samDesired, std::stop_token stop)
+{
+    key = RegKey();
+    const winreg::OpenLocalMachineRequest request{samDesired};
+    winreg::OpenLocalMachineResponse response;
+    if (const uint32_t failed = roundTrip(request, response, stop)) {
+        return failed;
     }
     if (response.returnValue == 0) {
         key = RegKey(m_session, response.phKey);
@@ -124,17 +130,9 @@ uint32_t WinregConnection::createKey(const RegKey& parent, std::string_view subK
     request.lpSubKey = std::string(subKey);
     request.dwOptions = winreg::RegOptionNonVolatile;
     request.samDesired = samDesired;
-    std::vector<uint8_t> stub;
-    std::vector<uint8_t> reply;
     winreg::BaseRegCreateKeyResponse response;
-    if (const uint32_t failed = winreg::encode(request, stub)) {
+    if (const uint32_t failed = roundTrip(request, response, stop)) {
         return failed;
-    }
-    if (const uint32_t failed = transact(request.opnum, std::move(stub), reply, stop)) {
-        return failed;
-    }
-    if (const uint32_t malformed = winreg::decode(reply, response)) {
-        return malformed;
     }
     if (response.returnValue == 0) {
         key = RegKey(m_session, response.phkResult);
@@ -156,17 +154,9 @@ uint32_t WinregConnection::openKey(const RegKey& parent, std::string_view subKey
     request.hKey = parent.handle();
     request.lpSubKey = std::string(subKey);
     request.samDesired = samDesired;
-    std::vector<uint8_t> stub;
-    std::vector<uint8_t> reply;
     winreg::BaseRegOpenKeyResponse response;
-    if (const uint32_t failed = winreg::encode(request, stub)) {
+    if (const uint32_t failed = roundTrip(request, response, stop)) {
         return failed;
-    }
-    if (const uint32_t failed = transact(request.opnum, std::move(stub), reply, stop)) {
-        return failed;
-    }
-    if (const uint32_t malformed = winreg::decode(reply, response)) {
-        return malformed;
     }
     if (response.returnValue == 0) {
         key = RegKey(m_session, response.phkResult);
@@ -185,17 +175,9 @@ uint32_t WinregConnection::setValue(const RegKey& key, std::string_view name, ui
     request.lpValueName = std::string(name);
     request.dwType = type;
     request.lpData.assign(data.begin(), data.end());
-    std::vector<uint8_t> stub;
-    std::vector<uint8_t> reply;
     winreg::BaseRegSetValueResponse response;
-    if (const uint32_t failed = winreg::encode(request, stub)) {
+    if (const uint32_t failed = roundTrip(request, response, stop)) {
         return failed;
-    }
-    if (const uint32_t failed = transact(request.opnum, std::move(stub), reply, stop)) {
-        return failed;
-    }
-    if (const uint32_t malformed = winreg::decode(reply, response)) {
-        return malformed;
     }
     return response.returnValue;
 }

@@ -83,6 +83,9 @@ private:
                      std::shared_ptr<net::PipeSession> session);
     uint32_t transact(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& reply,
                       std::stop_token stop);
+    // Encodes, sends and decodes one winreg call; the server's own code stays in response.
+    template <class Request, class Response>
+    uint32_t roundTrip(const Request& request, Response& response, std::stop_token stop);
     bool ownsKey(const RegKey& key) const;
     uint32_t shutdownViaInitShutdown(const ShutdownRequest& request, std::stop_token stop);
 
