@@ -3,10 +3,9 @@
 #include <sstream>
 
 #include "CliCommand.h"
-#include "LabTools.h"
+#include "engine/AccessHelpers.h"
 
 using tollmere::cli::runCli;
-using tollmere::testing::labEnv;
 
 namespace {
 
@@ -63,32 +62,8 @@ TEST(Cli, ConnectionFailurePrintsTheErrorLineAndExitsOne) {
   // Refused before anything is sent: a name no computer can have.
   const auto outcome = run({"disable", "bad/name"});
   EXPECT_EQ(outcome.code, 1);
-  EXPECT_EQ(outcome.out, "Error: (The network path was not found.)\n");
-}
-
-class CliLab : public testing::Test {
- protected:
-  void SetUp() override {
-    if (!tollmere::testing::inLab()) GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
-  }
-  void TearDown() override {
-    if (tollmere::testing::inLab()) tollmere::testing::NetRegistry("HOST3").setStart(3);
-  }
-};
-
-TEST_F(CliLab, ChangesTheTargetWithThePasswordFromStandardInput) {
-  const auto outcome = run({"disable", "HOST3", "--user", labEnv("TOLLMERE_LAB_ADMIN_USER"), "--domain", "HOST3"},
-                           labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
-  EXPECT_EQ(outcome.code, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "CDROM drives disabled on HOST3\n");
-  EXPECT_EQ(tollmere::testing::NetRegistry("HOST3").startValue(), 4u);
-}
-
-TEST_F(CliLab, PlainUserGetsTheErrorLine) {
-  const auto outcome =
-      run({"enable", "HOST3", "--user", labEnv("TOLLMERE_LAB_USER")}, labEnv("TOLLMERE_LAB_USER_PASSWORD") + "\r\n");
-  EXPECT_EQ(outcome.code, 1);
-  EXPECT_EQ(outcome.out, "Error: (Failed to set data for 'Start')\n");
+  // The system's own text: Wine words it differently from Windows and from our table.
+  EXPECT_EQ(outcome.out, "Error: (" + tollmere::engine::SystemErrorText(53) + ")\n");
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+// tollmere-cli against the lab's targets.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "CliCommand.h"
+#include "LabTools.h"
+
+using tollmere::cli::runCli;
+using tollmere::testing::labEnv;
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(std::vector<std::string> args, const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = runCli(args, in, out, err, false);
+  return {code, out.str(), err.str()};
+}
+
+class CliLab : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tollmere::testing::inLab()) GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
+  }
+  void TearDown() override {
+    if (tollmere::testing::inLab()) tollmere::testing::NetRegistry("HOST3").setStart(3);
+  }
+};
+
+TEST_F(CliLab, ChangesTheTargetWithThePasswordFromStandardInput) {
+  const auto outcome = run({"disable", "HOST3", "--user", labEnv("TOLLMERE_LAB_ADMIN_USER"), "--domain", "HOST3"},
+                           labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  EXPECT_EQ(outcome.out, "CDROM drives disabled on HOST3\n");
+  EXPECT_EQ(tollmere::testing::NetRegistry("HOST3").startValue(), 4u);
+}
+
+TEST_F(CliLab, PlainUserGetsTheErrorLine) {
+  const auto outcome =
+      run({"enable", "HOST3", "--user", labEnv("TOLLMERE_LAB_USER")}, labEnv("TOLLMERE_LAB_USER_PASSWORD") + "\r\n");
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, "Error: (Failed to set data for 'Start')\n");
+}
+
+}  // namespace
