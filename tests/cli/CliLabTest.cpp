@@ -7,7 +7,7 @@
 #include "LabTools.h"
 
 using tollmere::cli::runCli;
-using tollmere::testing::labEnv;
+using tollmere::labtest::labEnv;
 
 namespace {
 
@@ -28,10 +28,10 @@ Outcome run(std::vector<std::string> args, const std::string& input) {
 class CliLab : public testing::Test {
  protected:
   void SetUp() override {
-    if (!tollmere::testing::inLab()) GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
+    if (!tollmere::labtest::inLab()) GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
   }
   void TearDown() override {
-    if (tollmere::testing::inLab()) tollmere::testing::NetRegistry("HOST3").setStart(3);
+    if (tollmere::labtest::inLab()) tollmere::labtest::NetRegistry("HOST3").setStart(3);
   }
 };
 
@@ -40,7 +40,7 @@ TEST_F(CliLab, ChangesTheTargetWithThePasswordFromStandardInput) {
                            labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
   EXPECT_EQ(outcome.code, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "CDROM drives disabled on HOST3\n");
-  EXPECT_EQ(tollmere::testing::NetRegistry("HOST3").startValue(), 4u);
+  EXPECT_EQ(tollmere::labtest::NetRegistry("HOST3").startValue(), 4u);
 }
 
 TEST_F(CliLab, PlainUserGetsTheErrorLine) {

@@ -15,9 +15,9 @@
 
 using namespace std::chrono_literals;
 using namespace tollmere::engine;
-using tollmere::testing::labEnv;
-using tollmere::testing::NetRegistry;
-using tollmere::testing::shutdownRecords;
+using tollmere::labtest::labEnv;
+using tollmere::labtest::NetRegistry;
+using tollmere::labtest::shutdownRecords;
 
 namespace {
 
@@ -53,13 +53,13 @@ Account plainUser() { return {labEnv("TOLLMERE_LAB_USER"), labEnv("TOLLMERE_LAB_
 class ChangeWorkerLab : public testing::Test {
  protected:
   void SetUp() override {
-    if (!tollmere::testing::inLab()) GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
+    if (!tollmere::labtest::inLab()) GTEST_SKIP() << "not inside the lab (run through lab/lab exec)";
     dispatcher = std::make_shared<CountingDispatcher>();
   }
   void TearDown() override {
     if (dispatcher) dispatcher->queue.close();
     // The lab's initial state: Start=3 where the key exists, no key on the bare target.
-    for (const auto& host : tollmere::testing::labTargets()) {
+    for (const auto& host : tollmere::labtest::labTargets()) {
       NetRegistry net(host);
       if (host == labEnv("TOLLMERE_LAB_NOKEY_HOST"))
         net.deleteCdromKey();

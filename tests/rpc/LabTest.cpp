@@ -3,6 +3,7 @@
 
 #include "Win32Error.h"
 #include "client/WinregConnection.h"
+#include "LabTools.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,10 @@ using namespace std::chrono_literals;
 
 const char* const cdromKey = "SYSTEM\\CurrentControlSet\\Services\\Cdrom";
 
-std::string env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
-}
+using tollmere::labtest::labEnv;
+using tollmere::labtest::NetRegistry;
+
+std::string env(const char* name) { return labEnv(name); }
 
 Credentials admin(const std::string& host)
 {
@@ -48,59 +48,9 @@ Credentials plainUser(const std::string& host)
 
 std::string firstTarget()
 {
-    std::istringstream targets(env("TOLLMERE_LAB_TARGETS"));
-    std::string first;
-    targets >> first;
-    return first;
+    const auto targets = tollmere::labtest::labTargets();
+    return targets.empty() ? std::string() : targets.front();
 }
-
-// Samba's own `net`, as an independent client. The password goes through an
-// authentication file readable by us alone, never through argv.
-class NetTool {
-public:
-    explicit NetTool(const std::string& host) : m_host(host)
-    {
-        char pattern[] = "/tmp/tollmere-rpc-lab-XXXXXX";
-        m_dir = mkdtemp(pattern);
-        std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
-        std::ofstream file(m_dir / "auth");
-        file << "username = " << env("TOLLMERE_LAB_ADMIN_USER") << "\n"
-             << "password = " << env("TOLLMERE_LAB_ADMIN_PASSWORD") << "\n"
-             << "domain = " << host << "\n";
-    }
-    ~NetTool() { std::filesystem::remove_all(m_dir); }
-
-    // "Start" as `net rpc registry getvalue` reads it; nothing when it fails.
-    std::optional<uint32_t> startValue() const
-    {
-        const std::string output = run("getvalue 'HKLM\\" + std::string(cdromKey) + "' Start");
-        const auto at = output.find("Value      = ");
-        if (at == std::string::npos) {
-            return std::nullopt;
-        }
-        return static_cast<uint32_t>(std::stoul(output.substr(at + 13)));
-    }
-    void deleteCdromKey() const { run("deletekey 'HKLM\\" + std::string(cdromKey) + "'"); }
-
-private:
-    std::string run(const std::string& arguments) const
-    {
-        const std::string command = "net rpc registry " + arguments + " -S " + m_host + " -A "
-            + (m_dir / "auth").string() + " 2>&1";
-        std::string output;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-                output += buffer;
-            }
-            pclose(pipe);
-        }
-        return output;
-    }
-
-    std::string m_host;
-    std::filesystem::path m_dir;
-};
 
 class Lab : public testing::Test {
 protected:
@@ -159,7 +109,7 @@ TEST_P(LabWrite, ValueReadsBackWithOurClientAndWithNet)
     uint32_t ours = 0;
     EXPECT_EQ(readStart(key, ours), 0u);
     EXPECT_EQ(ours, GetParam());
-    EXPECT_EQ(NetTool(host).startValue(), GetParam());
+    EXPECT_EQ(NetRegistry(host).startValue(), GetParam());
 
     EXPECT_EQ(writeStart(key, original), 0u);
     EXPECT_EQ(key.close(), 0u);
@@ -170,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(StartValues, LabWrite, testing::Values(3u, 4u));
 TEST_F(Lab, MissingKeyIsCreated)
 {
     const std::string host = env("TOLLMERE_LAB_NOKEY_HOST");
-    const NetTool net(host);
+    const NetRegistry net(host);
     net.deleteCdromKey(); // a failed earlier run may have left it
     open(host, admin(host));
 
@@ -274,26 +224,11 @@ TEST_F(Lab, IpcAcceptsGoodCredentials)
 
 std::string lastShutdownRecord(const std::string& host)
 {
-    std::ifstream file(env("TOLLMERE_LAB_RUN") + "/" + host + "/shutdowns.log");
-    std::string line;
-    std::string last;
-    while (std::getline(file, line)) {
-        if (!line.empty()) {
-            last = line;
-        }
-    }
-    return last;
+    const auto records = tollmere::labtest::shutdownRecords(host);
+    return records.empty() ? std::string() : records.back();
 }
 
-std::size_t shutdownRecordCount(const std::string& host)
-{
-    std::ifstream file(env("TOLLMERE_LAB_RUN") + "/" + host + "/shutdowns.log");
-    std::size_t count = 0;
-    for (std::string line; std::getline(file, line);) {
-        count += line.empty() ? 0 : 1;
-    }
-    return count;
-}
+std::size_t shutdownRecordCount(const std::string& host) { return tollmere::labtest::shutdownRecords(host).size(); }
 
 class LabRestart : public Lab, public testing::WithParamInterface<ShutdownRequest::Route> {};
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace tollmere::testing {
+namespace tollmere::labtest {
 
 std::string labEnv(const char* name) {
   const char* value = std::getenv(name);
@@ -71,4 +71,4 @@ std::vector<std::string> shutdownRecords(const std::string& host) {
   return lines;
 }
 
-}  // namespace tollmere::testing
+}  // namespace tollmere::labtest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tollmere::testing {
+namespace tollmere::labtest {
 
 std::string labEnv(const char* name);
 // True inside the lab's client namespace.
@@ -38,4 +38,4 @@ class NetRegistry {
 // ("time=… host=… reboot=1 force=1 timeout=0 reason=0 message=").
 std::vector<std::string> shutdownRecords(const std::string& host);
 
-}  // namespace tollmere::testing
+}  // namespace tollmere::labtest

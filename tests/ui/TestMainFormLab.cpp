@@ -16,8 +16,8 @@
 
 #include <memory>
 
-using tollmere::testing::labEnv;
-using tollmere::testing::NetRegistry;
+using tollmere::labtest::labEnv;
+using tollmere::labtest::NetRegistry;
 
 namespace {
 
@@ -71,7 +71,7 @@ private:
 
 void TestMainFormLab::initTestCase()
 {
-    if (!tollmere::testing::inLab())
+    if (!tollmere::labtest::inLab())
         QSKIP("not inside the lab (run through lab/lab exec)");
 }
 
@@ -129,7 +129,7 @@ void TestMainFormLab::changeShowsTheOutcome()
     const NetRegistry independent(host.toStdString());
     independent.setStart(static_cast<std::uint32_t>(before));
     QCOMPARE(independent.startValue().value_or(0), std::uint32_t(before));
-    const auto restartsBefore = tollmere::testing::shutdownRecords(host.toStdString()).size();
+    const auto restartsBefore = tollmere::labtest::shutdownRecords(host.toStdString()).size();
 
     const bool admin = account == "admin";
     type("ComputerNameEdit", host);
@@ -158,7 +158,7 @@ void TestMainFormLab::changeShowsTheOutcome()
         QCOMPARE(status()->palette().color(QPalette::WindowText), kBlue);
     }
     QCOMPARE(independent.startValue().value_or(0), std::uint32_t(after));
-    const auto restarts = tollmere::testing::shutdownRecords(host.toStdString()).size();
+    const auto restarts = tollmere::labtest::shutdownRecords(host.toStdString()).size();
     QCOMPARE(restarts - restartsBefore, reboot ? 1u : 0u);
     QVERIFY(control<QPushButton>("SubmitButton")->isEnabled());
 }
