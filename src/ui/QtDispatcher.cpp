@@ -9,6 +9,16 @@
 #include <condition_variable>
 #include <exception>
 
+namespace {
+
+// Qt hands a posted event to the GUI thread under its own locks, which
+// ThreadSanitizer cannot see (Qt is not built for it). The posted call takes
+// this lock wherever it touches its data, so the hand-over is visible to it.
+// Recursive: Qt may destroy a moved-from copy while the poster holds it.
+std::recursive_mutex g_handOver;
+
+} // namespace
+
 // One queued callback. Its own lock lets the posted event look at it after the
 // dispatcher itself is gone.
 struct QtDispatcher::Call {
@@ -19,11 +29,68 @@ struct QtDispatcher::Call {
     {
     }
 
+    // GUI thread: runs the callback unless close() dropped it meanwhile.
+    void run()
+    {
+        {
+            std::lock_guard lock(mutex);
+            if (state != State::Queued)
+                return; // dropped: its worker has moved on
+            state = State::Running;
+        }
+        std::exception_ptr raised;
+        try {
+            fn();
+        } catch (...) {
+            raised = std::current_exception();
+        }
+        std::lock_guard lock(mutex);
+        error = std::move(raised);
+        state = State::Done;
+        changed.notify_all();
+    }
+
     std::function<void()> fn;
     std::mutex mutex;
     std::condition_variable changed;
     State state = State::Queued;
     std::exception_ptr error;
+};
+
+// What Qt carries to the GUI thread: runs the call there, or is discarded unrun
+// when its object goes first.
+class QtDispatcher::PostedCall {
+public:
+    explicit PostedCall(std::shared_ptr<Call> call)
+        : m_call(std::move(call))
+    {
+    }
+    PostedCall(PostedCall&& other) noexcept
+    {
+        std::lock_guard handOver(g_handOver);
+        m_call = std::move(other.m_call);
+    }
+    PostedCall(const PostedCall&) = delete;
+    PostedCall& operator=(const PostedCall&) = delete;
+    PostedCall& operator=(PostedCall&&) = delete;
+    ~PostedCall()
+    {
+        std::lock_guard handOver(g_handOver);
+        m_call.reset();
+    }
+
+    void operator()()
+    {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard handOver(g_handOver);
+            call = m_call;
+        }
+        call->run();
+    }
+
+private:
+    std::shared_ptr<Call> m_call;
 };
 
 std::shared_ptr<QtDispatcher> QtDispatcher::create(QObject* owner)
@@ -66,41 +133,26 @@ void QtDispatcher::runOnMainThread(const std::function<void()>& fn)
         // Posted under the lock: close() takes it too, so the owner is alive here.
         // If the owner goes before the event is delivered, Qt drops the event and
         // close() has already dropped the call.
-        QMetaObject::invokeMethod(
-            m_owner,
-            [call] {
-                {
-                    std::lock_guard callLock(call->mutex);
-                    if (call->state != Call::State::Queued)
-                        return; // dropped by close(): its worker has moved on
-                    call->state = Call::State::Running;
-                }
-                std::exception_ptr error;
-                try {
-                    call->fn();
-                } catch (...) {
-                    error = std::current_exception();
-                }
-                std::lock_guard callLock(call->mutex);
-                call->error = error;
-                call->state = Call::State::Done;
-                call->changed.notify_all();
-            },
-            Qt::QueuedConnection);
+        std::lock_guard handOver(g_handOver);
+        QMetaObject::invokeMethod(m_owner, PostedCall(call), Qt::QueuedConnection);
     }
 
     Call::State outcome;
+    std::exception_ptr error;
     {
         std::unique_lock callLock(call->mutex);
         call->changed.wait(callLock,
                            [&] { return call->state == Call::State::Done || call->state == Call::State::Dropped; });
         outcome = call->state;
+        // Taken out: the exception ends on this thread even when the GUI thread
+        // releases the call last.
+        error = std::move(call->error);
     }
     forget(call);
     if (outcome == Call::State::Dropped)
         throw tollmere::engine::DispatcherClosed();
-    if (call->error)
-        std::rethrow_exception(call->error);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 void QtDispatcher::forget(const std::shared_ptr<Call>& call)

@@ -39,6 +39,7 @@ public:
 
 private:
     struct Call;
+    class PostedCall;
 
     explicit QtDispatcher(QObject* owner);
     void forget(const std::shared_ptr<Call>& call);

@@ -43,7 +43,8 @@ private:
 };
 
 // Watches the queued calls that reach an object; `swallow` decides whether Qt
-// still delivers each.
+// still delivers each. A bare QObject gets no other events, so the event itself
+// is not looked at: it was filled on the worker's thread.
 class CallTap : public QObject {
 public:
     explicit CallTap(std::function<bool(QObject*)> swallow)
@@ -53,10 +54,8 @@ public:
     bool seen = false;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* /*event*/) override
     {
-        if (event->type() != QEvent::MetaCall)
-            return false;
         seen = true;
         return m_swallow(watched);
     }
