@@ -5,9 +5,9 @@
 //       checks that its authentication picture is drawn, transparent, where the
 //       window puts it. Prints the window's top-left corner "X Y".
 //   screen-check state SHOT.png X Y
-//       Grabs the screen and prints the window's state: "busy" or "idle" (is
-//       the progress bar shown?) and the colour of the status line: "blue",
-//       "red" or "none".
+//       Grabs the screen (and the window alone into SHOT-window.png) and prints
+//       the window's state: "busy" or "idle" (is the progress bar shown?) and
+//       the colour of the status line: "blue", "red" or "none".
 //
 // Exit code 0 when the window was found, 1 when not, 2 on bad usage.
 
@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPoint>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <cstdio>
@@ -109,12 +110,21 @@ int locate(const QString& shot, const QString& artwork)
     return 0;
 }
 
+// The window alone, beside the whole screen: SHOT.png gives SHOT-window.png.
+void saveWindow(const QImage& screen, const QString& shot, QRect window)
+{
+    QString path = shot;
+    path.replace(QRegularExpression(QStringLiteral("\\.png$")), QStringLiteral("-window.png"));
+    screen.copy(window).save(path);
+}
+
 int state(const QString& shot, QPoint origin)
 {
     const QImage screen = grabScreen(shot);
     const QRect window(origin, QSize(428, 398));
     if (!screen.rect().contains(window))
         return 1;
+    saveWindow(screen, shot, window);
     // The bar's frame is drawn in the button-shadow colour, which the panel is not.
     const QRect bar = kProgressBar.translated(origin);
     const bool busy = screen.pixel(bar.left(), bar.center().y()) != screen.pixel(origin + kPanel1Face);
