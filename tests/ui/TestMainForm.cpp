@@ -3,7 +3,9 @@
 #include "QtDispatcher.h"
 
 #include "engine/BeaconryThread.h"
+#ifndef Q_OS_WIN
 #include "platform/linux/Shell.h"
+#endif
 
 #include <QCheckBox>
 #include <QFile>
@@ -472,7 +474,9 @@ void TestMainForm::linksOpenTheMakersPages()
 {
     QFETCH(QString, control);
     QFETCH(QString, address);
-
+#ifdef Q_OS_WIN
+    QSKIP("the shell's handler would open a browser");
+#else
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString recorder = dir.filePath(QStringLiteral("opener"));
@@ -496,6 +500,7 @@ void TestMainForm::linksOpenTheMakersPages()
     };
     QTRY_COMPARE(opened(), address + "|"); // one argument, opened once
     tollmere::platform::setShellOpener("xdg-open");
+#endif
 }
 
 void TestMainForm::showsItsPictures()
