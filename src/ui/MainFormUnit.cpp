@@ -148,8 +148,9 @@ void TMainForm::setupFontsAndColours()
     for (QWidget* edit : {m_ui->UserNameEdit, m_ui->PasswordEdit, m_ui->DomainEdit})
         setRoleColour(edit, QPalette::Base, Qt::white);
 
+    // Owned by the window, created after the edit: it outlives the edit that uses it.
     auto* stars = new StarPasswordStyle(QApplication::style()->name());
-    stars->setParent(m_ui->PasswordEdit);
+    stars->setParent(this);
     m_ui->PasswordEdit->setStyle(stars);
 
     // Labels without a size take the size of their text.
