@@ -96,7 +96,7 @@ state() { "$check" state "$out/$scenario-$1.png" "$wx" "$wy"; }
 wait_idle() { # <seconds>
   local s
   for _ in $(seq $(($1 * 5))); do
-    s=$(state after-job)
+    s=$(state after-job) || s=""
     [[ $s == idle* ]] && { echo "$s"; return 0; }
     sleep 0.2
   done
@@ -128,7 +128,7 @@ case $scenario in
     xdotool type --delay 20 "$host"
     click_submit
     for _ in $(seq 25); do
-      s=$(state busy)
+      s=$(state busy) || s=""
       [ "$s" = "busy blue" ] && break
       sleep 0.2
     done
