@@ -1,7 +1,10 @@
 // Draws the program's artwork: the banner of the main window (a progressive
 // JPEG), the authentication picture (a 24-bit bitmap whose bottom-left colour
-// is transparent), and the main icon at 16, 32 and 48 pixels, each in 256
-// colours and in 32-bit colour, as one .ico plus one PNG per size.
+// is transparent), the main icon at 16, 32 and 48 pixels, each in 256
+// colours and in 32-bit colour, as one .ico plus one PNG per size, and for the
+// computer browser its 48-pixel icon and the network tree's four 16-pixel
+// images side by side in one strip (a monitor with a globe, a monitor, a
+// ticked and an empty check box).
 //
 // Usage: make-artwork OUTPUT-FOLDER   (run with QT_QPA_PLATFORM=offscreen)
 
@@ -199,6 +202,101 @@ QImage icon(int size)
     return image;
 }
 
+// A flat-screen monitor on its foot, filling `box` (a square).
+void drawMonitor(QPainter& p, const QRectF& box)
+{
+    const qreal s = box.width();
+    const QRectF frame(box.left() + s * 0.03, box.top() + s * 0.06, s * 0.94, s * 0.66);
+    const qreal line = qMax<qreal>(1.0, s / 16);
+    p.setPen(QPen(QColor(64, 64, 72), line));
+    p.setBrush(QColor(214, 214, 220));
+    p.drawRoundedRect(frame.adjusted(line / 2, line / 2, -line / 2, -line / 2), s / 24, s / 24);
+    const QRectF screen = frame.adjusted(s * 0.11, s * 0.11, -s * 0.11, -s * 0.11);
+    QLinearGradient glass(screen.topLeft(), screen.bottomRight());
+    glass.setColorAt(0, QColor(120, 180, 255));
+    glass.setColorAt(1, QColor(20, 70, 170));
+    p.setPen(Qt::NoPen);
+    p.setBrush(glass);
+    p.drawRect(screen);
+    // neck and foot
+    p.setBrush(QColor(96, 96, 104));
+    p.drawRect(QRectF(box.left() + s * 0.42, frame.bottom(), s * 0.16, s * 0.12));
+    p.setPen(QPen(QColor(64, 64, 72), line));
+    p.setBrush(QColor(160, 160, 168));
+    p.drawRect(QRectF(box.left() + s * 0.22, frame.bottom() + s * 0.12, s * 0.56, s * 0.1));
+}
+
+// A globe with two meridians and the equator, filling `box`.
+void drawGlobe(QPainter& p, const QRectF& box)
+{
+    const QPointF c = box.center();
+    const qreal r = box.width() / 2;
+    QRadialGradient sea(c, r, c + QPointF(-r / 3, -r / 3));
+    sea.setColorAt(0, QColor(170, 230, 255));
+    sea.setColorAt(1, QColor(0, 120, 200));
+    const qreal line = qMax<qreal>(0.8, r / 6);
+    p.setPen(QPen(QColor(0, 70, 40), line));
+    p.setBrush(sea);
+    p.drawEllipse(c, r - line / 2, r - line / 2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(20, 140, 60), line));
+    p.drawEllipse(c, r * 0.4, r - line / 2);
+    p.drawLine(QPointF(c.x() - r + line, c.y()), QPointF(c.x() + r - line, c.y()));
+}
+
+// A check box as the tree draws it: 13 pixels, dark frame, white inside.
+void drawCheckBox(QPainter& p, int left, bool ticked)
+{
+    const QRect box(left + 1, 1, 13, 13);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(28, 81, 128));
+    p.setBrush(Qt::white);
+    p.drawRect(box.adjusted(0, 0, -1, -1));
+    if (ticked) {
+        // The classic 7-by-7 tick, three pixels thick.
+        p.setPen(QColor(33, 161, 33));
+        for (int i = 0; i < 7; ++i) {
+            const int x = box.left() + 3 + i;
+            const int y = i < 3 ? box.top() + 5 + i : box.top() + 7 - (i - 2);
+            p.drawLine(x, y, x, y + 2);
+        }
+    }
+    p.setRenderHint(QPainter::Antialiasing, true);
+}
+
+// The network tree's image list: four 16 x 16 images side by side.
+QImage networkImages()
+{
+    QImage image(64, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawMonitor(p, QRectF(0, 0, 16, 16));
+    drawGlobe(p, QRectF(7.5, 6.5, 9, 9));
+    drawMonitor(p, QRectF(16, 0, 16, 16));
+    drawCheckBox(p, 32, true);
+    drawCheckBox(p, 48, false);
+    return image;
+}
+
+// The computer browser's icon: a monitor behind a magnifying glass on a globe.
+QImage browserIcon()
+{
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawMonitor(p, QRectF(0, 2, 38, 38));
+    drawGlobe(p, QRectF(22, 20, 20, 20));
+    // the magnifier's lens and handle
+    p.setPen(QPen(QColor(60, 40, 20), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(38, 38), QPointF(45, 45));
+    p.setPen(QPen(QColor(40, 40, 48), 2));
+    p.setBrush(QColor(255, 255, 255, 70));
+    p.drawEllipse(QPointF(32, 30), 8, 8);
+    return image;
+}
+
 // ---------------------------------------------------------------- .ico writer
 
 void put16(QByteArray& out, quint16 v)
@@ -348,5 +446,7 @@ int main(int argc, char** argv)
         ok = writeImage(sizes.back(), out.filePath(QStringLiteral("Tollmere-%1.png").arg(size)), "png") && ok;
     }
     ok = writeFile(out.filePath("Tollmere.ico"), iconFile(sizes)) && ok;
+    ok = writeImage(networkImages(), out.filePath("NetworkImages.png"), "png") && ok;
+    ok = writeImage(browserIcon(), out.filePath("ComputerBrowser-48.png"), "png") && ok;
     return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
-// The program: the main window and its message loop.
+// The program: the main window, the computer browser and the message loop.
 
+#include "ComputerBrowserUnit.h"
 #include "MainFormUnit.h"
+#include "NetworkBrowser.h"
 #include "QtDispatcher.h"
 
 #include <QApplication>
@@ -14,13 +16,17 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
 
     std::shared_ptr<QtDispatcher> dispatcher;
+    std::shared_ptr<QtDispatcher> browseDispatcher;
     int exitCode = 0;
     {
         TMainForm MainForm;
+        TComputerBrowserForm ComputerBrowserForm; // hidden until "..."
+        MainForm.SetComputerBrowserForm(&ComputerBrowserForm);
         dispatcher = MainForm.dispatcher();
+        browseDispatcher = ComputerBrowserForm.NetworkBrowser()->dispatcher();
         MainForm.show();
         exitCode = app.exec();
-    } // the window closes its dispatcher: no worker waits for it any more
+    } // the windows close their dispatchers: no worker waits for them any more
 
     // Running workers are not waited for. Each holds the dispatcher, so more than
     // our own reference means a worker is still out on the network (a silent
@@ -28,8 +34,9 @@ int main(int argc, char* argv[])
     // the exit handlers of Qt and of Samba's libraries under it, and a worker
     // that wakes up meanwhile would touch what they free. Measured with a job
     // against a host that drops every packet: either way the process is gone
-    // within a second of Exit; ending here leaves no such window.
-    if (dispatcher.use_count() > 1) {
+    // within a second of Exit; ending here leaves no such window. A browse
+    // thread still listing the network is the same case.
+    if (dispatcher.use_count() > 1 || browseDispatcher.use_count() > 1) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }

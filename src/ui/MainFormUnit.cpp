@@ -1,5 +1,7 @@
 #include "MainFormUnit.h"
 
+#include "ComputerBrowserUnit.h"
+#include "NetworkBrowser.h"
 #include "QtDispatcher.h"
 #include "WindowFont.h"
 #include "ui_MainFormUnit.h"
@@ -362,9 +364,38 @@ void TMainForm::UpdateSubmitButton()
     m_ui->SubmitButton->setEnabled(!tollmere::engine::Trim(toAnsi(m_ui->ComputerNameEdit->text())).empty());
 }
 
+void TMainForm::SetComputerBrowserForm(TComputerBrowserForm* form)
+{
+    m_computerBrowserForm = form;
+}
+
+// The dialog is modal for the whole program; its answer arrives when it closes.
 void TMainForm::BrowseForComputer()
 {
-    // Opens the network's computer browser once the program has one.
+    if (m_computerBrowserForm == nullptr)
+        return;
+    if (m_computerBrowserForm->isVisible()) {
+        m_computerBrowserForm->activateWindow();
+        return;
+    }
+    m_computerBrowserForm->NetworkBrowser()->SetbMultiSelect(false);
+    connect(m_computerBrowserForm.data(), &QDialog::finished, this, &TMainForm::computerBrowserClosed,
+            Qt::SingleShotConnection);
+    m_computerBrowserForm->setWindowModality(Qt::ApplicationModal);
+    m_computerBrowserForm->show();
+}
+
+// Only OK puts the answer into the name field, and that counts as an edit of
+// the name even when the text stays the same.
+void TMainForm::computerBrowserClosed(int result)
+{
+    if (result != TComputerBrowserForm::kModalResultOk || m_computerBrowserForm == nullptr)
+        return;
+    const QString& name = m_computerBrowserForm->SelectedComputers;
+    if (m_ui->ComputerNameEdit->text() == name)
+        ComputerNameEditChange();
+    else
+        m_ui->ComputerNameEdit->setText(name);
 }
 
 void TMainForm::OpenDownloadsPage()

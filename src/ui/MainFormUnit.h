@@ -2,6 +2,7 @@
 
 #include "engine/ChangeWindow.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 class QKeyEvent;
 class QTimer;
 class QtDispatcher;
+class TComputerBrowserForm;
 
 namespace Ui {
 class MainForm;
@@ -35,6 +37,10 @@ public:
 
     // How workers reach this window; they may hold it after the window is gone.
     const std::shared_ptr<QtDispatcher>& dispatcher() const { return m_dispatcher; }
+
+    // The computer browser that "..." opens; the program creates it after this
+    // window. Without one, "..." does nothing.
+    void SetComputerBrowserForm(TComputerBrowserForm* form);
 
     // The window as a change worker sees it.
     void ShowStatus(const std::string& Text) override;
@@ -81,8 +87,10 @@ private:
     bool editKeyPress(QObject* edit, QKeyEvent* event);
     bool radioButtonEvent(QObject* button, QEvent* event);
     void setStatus(const QString& text, const QColor& colour);
+    void computerBrowserClosed(int result);
 
     std::unique_ptr<Ui::MainForm> m_ui;
     QTimer* ProgressTimer;
     std::shared_ptr<QtDispatcher> m_dispatcher;
+    QPointer<TComputerBrowserForm> m_computerBrowserForm;
 };
