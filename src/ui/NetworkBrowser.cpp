@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QHeaderView>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -181,9 +180,6 @@ TNetworkBrowser::TNetworkBrowser(QWidget* parent)
 {
     setColumnCount(1);
     setHeaderHidden(true);
-    // Long names scroll sideways rather than being cut off.
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     setRootIsDecorated(true);
     setSortingEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
