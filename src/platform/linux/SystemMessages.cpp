@@ -36,6 +36,7 @@ constexpr std::array kMessages = std::to_array<Entry>({
     {121, "The semaphore timeout period has expired.\r\n"},
     {122, "The data area passed to a system call is too small.\r\n"},
     {123, "The filename, directory name, or volume label syntax is incorrect.\r\n"},
+    {124, "The system call level is not correct.\r\n"},
     {234, "More data is available.\r\n"},
     {259, "No more data is available.\r\n"},
     {995, "The I/O operation has been aborted because of either a thread exit or an application request.\r\n"},
@@ -45,6 +46,8 @@ constexpr std::array kMessages = std::to_array<Entry>({
     {1200, "The specified device name is invalid.\r\n"},
     {1203, "The network path was either typed incorrectly, does not exist, or the network provider is not "
            "currently available. Please try retyping the path or contact your network administrator.\r\n"},
+    {1204, "The specified network provider name is invalid.\r\n"},
+    {1207, "Attempt to enumerate a non-container.\r\n"},
     {1219, "Multiple connections to a server or shared resource by the same user, using more than one user "
            "name, are not allowed. Disconnect all previous connections to the server or shared resource and "
            "try again.\r\n"},

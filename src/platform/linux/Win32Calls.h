@@ -3,6 +3,7 @@
 // namesake: result values, the thread's last error, and the meaning of each argument.
 
 #include "Win32Types.h"
+#include "Win32Enum.h"
 
 // Last error: one per thread.
 DWORD GetLastError();

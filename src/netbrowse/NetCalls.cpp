@@ -1,0 +1,11 @@
+#include "netbrowse/NetCalls.h"
+
+namespace tollmere::netbrowse {
+
+const NetCalls& SystemNetCalls() {
+  static const NetCalls calls{&::WNetOpenEnumA, &::WNetEnumResourceA, &::WNetCloseEnum, &::NetServerEnum,
+                              &::NetApiBufferFree};
+  return calls;
+}
+
+}  // namespace tollmere::netbrowse
