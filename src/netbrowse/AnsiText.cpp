@@ -6,7 +6,7 @@ namespace tollmere::netbrowse {
 
 #ifdef _WIN32
 
-std::optional<WideString> AnsiToWide(std::string_view text) {
+std::optional<WideString> ansiToWide(std::string_view text) {
   if (text.empty()) return WideString();
   const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   if (length <= 0) return std::nullopt;
@@ -15,7 +15,7 @@ std::optional<WideString> AnsiToWide(std::string_view text) {
   return wide;
 }
 
-std::string WideToAnsi(const WCHAR* text) {
+std::string wideToAnsi(const WCHAR* text) {
   if (text == nullptr || *text == L'\0') return {};
   const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (length <= 1) return {};
@@ -27,7 +27,7 @@ std::string WideToAnsi(const WCHAR* text) {
 
 #else
 
-std::optional<WideString> AnsiToWide(std::string_view text) {
+std::optional<WideString> ansiToWide(std::string_view text) {
   WideString wide;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -69,7 +69,7 @@ std::optional<WideString> AnsiToWide(std::string_view text) {
   return wide;
 }
 
-std::string WideToAnsi(const WCHAR* text) {
+std::string wideToAnsi(const WCHAR* text) {
   std::string out;
   if (text == nullptr) return out;
   const auto put = [&out](std::uint32_t code) {

@@ -12,8 +12,8 @@ namespace tollmere::netbrowse {
 using WideString = std::basic_string<WCHAR>;
 
 // Nothing when the text is not valid in the code page (on Linux: not UTF-8).
-std::optional<WideString> AnsiToWide(std::string_view text);
+std::optional<WideString> ansiToWide(std::string_view text);
 // What the code page cannot show becomes a replacement character.
-std::string WideToAnsi(const WCHAR* text);
+std::string wideToAnsi(const WCHAR* text);
 
 }  // namespace tollmere::netbrowse

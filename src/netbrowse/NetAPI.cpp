@@ -76,7 +76,7 @@ bool EnumServers(NameList& List, const std::string& Domain, std::uint32_t Server
   std::array<WCHAR, kDomainUnits> domain{};
   LPCWSTR domainArgument = nullptr;  // none: the workstation's own primary domain
   if (!Domain.empty()) {
-    const auto wide = AnsiToWide(Domain);
+    const auto wide = ansiToWide(Domain);
     if (!wide || wide->size() > kDomainUnits - 1) return false;
     std::copy(wide->begin(), wide->end(), domain.begin());
     domainArgument = domain.data();
@@ -93,7 +93,7 @@ bool EnumServers(NameList& List, const std::string& Domain, std::uint32_t Server
   if (status != NERR_Success) return false;
   if (buffer == nullptr) return true;
   const auto* entries = reinterpret_cast<const SERVER_INFO_101*>(buffer);
-  for (DWORD i = 0; i < read; ++i) List.push_back(WideToAnsi(entries[i].sv101_name));
+  for (DWORD i = 0; i < read; ++i) List.push_back(wideToAnsi(entries[i].sv101_name));
   return true;
 }
 

@@ -19,14 +19,14 @@ using NameList = std::vector<std::string>;
 // data, and for a Domain longer than 100 UTF-16 units, which the service's buffer
 // cannot hold: no computers rather than those of a cut-off name.
 bool EnumServers(NameList& List, const std::string& Domain, std::uint32_t ServerType,
-                 const NetCalls& calls = SystemNetCalls());
+                 const NetCalls& calls = systemNetCalls());
 
 // The workstations of Domain.
-bool EnumComputers(const std::string& Domain, NameList& List, const NetCalls& calls = SystemNetCalls());
+bool EnumComputers(const std::string& Domain, NameList& List, const NetCalls& calls = systemNetCalls());
 
 // The domains and workgroups: the network providers' containers, two levels down,
 // appended to List in the providers' order (names with "\\" left out); the browse
 // list's domains only when the walk cannot start. True whenever the walk started.
-bool EnumDomains(NameList& List, const NetCalls& calls = SystemNetCalls());
+bool EnumDomains(NameList& List, const NetCalls& calls = systemNetCalls());
 
 }  // namespace tollmere::netbrowse

@@ -2,7 +2,7 @@
 
 namespace tollmere::netbrowse {
 
-const NetCalls& SystemNetCalls() {
+const NetCalls& systemNetCalls() {
   static const NetCalls calls{&::WNetOpenEnumA, &::WNetEnumResourceA, &::WNetCloseEnum, &::NetServerEnum,
                               &::NetApiBufferFree};
   return calls;

@@ -13,6 +13,6 @@ struct NetCalls {
 };
 
 // The system's own calls.
-const NetCalls& SystemNetCalls();
+const NetCalls& systemNetCalls();
 
 }  // namespace tollmere::netbrowse

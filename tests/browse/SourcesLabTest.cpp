@@ -52,8 +52,7 @@ class Sources : public testing::Test {
 
 }  // namespace
 
-// One test holds the whole libsmbclient part: the library allows one context per
-// process and one thread.
+// One test holds all of libsmbclient: one context, used on one thread.
 TEST_F(Sources, BrowseListHasTheNetbiosHostsOnly) {
   smb::SmbBrowser browser;
   ASSERT_TRUE(browser.ready());

@@ -224,7 +224,7 @@ TEST_F(ScriptedTest, ComputersAreAskedOfTheBrowseListAsWorkstations) {
   EXPECT_EQ(call.level, 101u);
   EXPECT_EQ(call.prefmaxlen, MAX_PREFERRED_LENGTH);
   EXPECT_EQ(call.type, 1u);
-  EXPECT_EQ(call.domain, AnsiToWide("LABNET"));
+  EXPECT_EQ(call.domain, ansiToWide("LABNET"));
   EXPECT_TRUE(call.resumeStartsAtZero);
   EXPECT_EQ(script().count("server-named"), 0u) << "the local computer answers";
   EXPECT_EQ(script().count("free"), 1u);
@@ -270,10 +270,10 @@ struct Utf8Case {
 class AnsiConversion : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(AnsiConversion, RefusesWhatIsNotUtf8) {
-  const auto wide = AnsiToWide(GetParam().text);
+  const auto wide = ansiToWide(GetParam().text);
   EXPECT_EQ(wide.has_value(), GetParam().valid);
   if (wide) {
-    EXPECT_EQ(WideToAnsi(wide->c_str()), GetParam().text);
+    EXPECT_EQ(wideToAnsi(wide->c_str()), GetParam().text);
   }
 }
 
@@ -290,6 +290,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, AnsiConversion,
 
 TEST(AnsiConversion, LoneSurrogateBecomesAReplacementCharacter) {
   const WideString text{'A', 0xD800, 'B', 0xDC00};
-  EXPECT_EQ(WideToAnsi(text.c_str()), "A\xEF\xBF\xBD" "B\xEF\xBF\xBD");
+  EXPECT_EQ(wideToAnsi(text.c_str()), "A\xEF\xBF\xBD" "B\xEF\xBF\xBD");
 }
 #endif

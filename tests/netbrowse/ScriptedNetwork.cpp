@@ -22,7 +22,7 @@ struct Allocation {
 };
 std::map<LPBYTE, std::unique_ptr<Allocation>> g_buffers;
 
-WideString wide(const std::string& text) { return AnsiToWide(text).value_or(WideString()); }
+WideString wide(const std::string& text) { return ansiToWide(text).value_or(WideString()); }
 
 DWORD openEnum(DWORD scope, DWORD type, DWORD usage, LPNETRESOURCEA resource, LPHANDLE handle) {
   if (scope != RESOURCE_GLOBALNET || type != RESOURCETYPE_ANY || usage != 0) g_script.log.push_back("bad-arguments");

@@ -21,28 +21,36 @@ std::vector<Target> probe(const MulticastSockets& sockets, const DiscoveryTimes&
   const auto start = Clock::now();
   const auto windowEnd = start + times.window;
   const auto latest = windowEnd + times.resolveGrace;
-  auto repeatAt = start + times.repeat;
-  bool repeated = false;
   auto lastResolve = start;
+  // Multicast may lose a datagram: the Probe and each Resolve go out a second time.
+  std::vector<std::pair<Clock::time_point, Outgoing>> repeats;
+  repeats.push_back({start + times.repeat, {Link{}, message}});
 
   sockets.sendToAll(message);
   for (;;) {
     auto end = windowEnd;
     if (exchange.resolving()) end = std::min(std::max(end, lastResolve + times.resolveGrace), latest);
-    const auto deadline = repeated ? end : std::min(end, repeatAt);
+    auto deadline = end;
+    for (const auto& repeat : repeats) deadline = std::min(deadline, repeat.first);
     if (const auto datagram = sockets.receive(deadline)) {
-      for (const auto& out : exchange.receive(*datagram)) {
+      for (auto& out : exchange.receive(*datagram)) {
         sockets.send(out.link, out.bytes);
         lastResolve = Clock::now();
+        repeats.push_back({lastResolve + times.repeat, std::move(out)});
       }
       continue;
     }
     const auto now = Clock::now();
-    if (!repeated && now >= repeatAt) {
-      sockets.sendToAll(message);
-      repeated = true;
-      continue;
+    const auto due = std::partition(repeats.begin(), repeats.end(), [now](const auto& r) { return r.first > now; });
+    for (auto it = due; it != repeats.end(); ++it) {
+      // The Probe (sent on no link in particular) goes out on every link.
+      if (it->second.link == Link{}) {
+        sockets.sendToAll(it->second.bytes);
+      } else {
+        sockets.send(it->second.link, it->second.bytes);
+      }
     }
+    repeats.erase(due, repeats.end());
     if (now >= end) break;
   }
   return exchange.targets();

@@ -17,7 +17,7 @@ struct DiscoveryTimes {
   std::chrono::milliseconds window{1500};
   // How long a Resolve sent late in the window is still awaited.
   std::chrono::milliseconds resolveGrace{500};
-  // The Probe goes out twice, as multicast may lose a datagram.
+  // The Probe and each Resolve go out again after this, as multicast may lose a datagram.
   std::chrono::milliseconds repeat{100};
   std::chrono::milliseconds getTimeout{2000};
 };
