@@ -2,6 +2,7 @@
 // indicator and its timer, the results of OK, Cancel and the close box, and
 // the main window's "..." button that opens it.
 
+#include "FindControl.h"
 #include "ComputerBrowserUnit.h"
 #include "FakeNetwork.h"
 #include "MainFormUnit.h"
@@ -46,10 +47,7 @@ private:
     template <class T>
     T* control(const char* name) const
     {
-        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            qFatal("no control %s", name);
-        return found;
+        return findControl<T>(m_form.get(), name);
     }
     TNetworkBrowser* tree() const { return control<TNetworkBrowser>("NetworkBrowser"); }
     TProgressBarXP* bar() const { return control<TProgressBarXP>("ProgressBarXP"); }

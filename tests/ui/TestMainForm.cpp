@@ -1,3 +1,4 @@
+#include "FindControl.h"
 #include "MainFormUnit.h"
 #include "ProgressBarXPUnit.h"
 #include "QtDispatcher.h"
@@ -92,10 +93,7 @@ private:
     template <class T>
     T* control(const char* name) const
     {
-        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            qFatal("no control %s", name);
-        return found;
+        return findControl<T>(m_form.get(), name);
     }
     QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
     QPushButton* button(const char* name) const { return control<QPushButton>(name); }

@@ -2,6 +2,7 @@
 // against what an independent client (Samba's `net rpc registry`) reads back.
 // Run through `lab/lab exec`.
 
+#include "FindControl.h"
 #include "LabTools.h"
 #include "MainFormUnit.h"
 #include "ProgressBarXPUnit.h"
@@ -48,10 +49,7 @@ private:
     template <class T>
     T* control(const char* name) const
     {
-        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr)
-            qFatal("no control %s", name);
-        return found;
+        return findControl<T>(m_form.get(), name);
     }
     QLabel* status() const { return control<QLabel>("StatusLabel"); }
     bool isIdle() const
