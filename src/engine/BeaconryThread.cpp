@@ -5,7 +5,6 @@
 
 #include "AccessHelpers.h"
 #include "RemoteRebootUnit.h"
-#include "Trim.h"
 #include "platform/Handles.h"
 
 namespace tollmere::engine {
