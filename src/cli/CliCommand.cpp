@@ -1,6 +1,8 @@
 #include "CliCommand.h"
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <optional>
 
 #include "PasswordInput.h"
@@ -10,6 +12,8 @@
 
 namespace tollmere::cli {
 namespace {
+
+std::atomic<bool> g_workerStillRunning{false};
 
 constexpr const char* kUsage =
     "Usage: tollmere-cli enable|disable COMPUTER [--user NAME] [--domain NAME] [--reboot]\n"
@@ -103,6 +107,8 @@ std::optional<Request> parse(const std::vector<std::string>& args, std::string& 
 
 }  // namespace
 
+bool workerStillRunning() { return g_workerStillRunning; }
+
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
            bool inputIsTerminal) {
   for (const auto& arg : args) {
@@ -137,6 +143,12 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   // The worker bounds its own waits (connect time-outs); wait for its end.
   while (!window.idle) dispatcher->pump(std::chrono::milliseconds(100));
   dispatcher->close();
+  // The worker lets go of the dispatcher as its thread ends; ending the process under a
+  // thread that is still unwinding gets it killed on some systems (seen under Wine).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (dispatcher.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  g_workerStillRunning = dispatcher.use_count() > 1;
 
   out << window.line << '\n';
   return window.failed ? 1 : 0;

@@ -12,4 +12,7 @@ namespace tollmere::cli {
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
            bool inputIsTerminal);
 
+// True when the last run's worker had not ended when runCli returned.
+bool workerStillRunning();
+
 }  // namespace tollmere::cli

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
   const int code = tollmere::cli::runCli(args, std::cin, std::cout, std::cerr, terminal);
   std::cout.flush();
   std::cerr.flush();
-  // A restart request or connection may still be winding down on another thread; the
-  // outcome has been printed, so end without waiting for it.
-  std::_Exit(code);
+  // A worker stuck on the network past the wait is not waited for longer: the outcome
+  // has been printed, so end without running exit handlers under it.
+  if (tollmere::cli::workerStillRunning()) std::_Exit(code);
+  return code;
 }
