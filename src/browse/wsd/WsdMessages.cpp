@@ -73,6 +73,21 @@ std::optional<Match> readMatch(const XmlElement& match) {
   return result;
 }
 
+// The header and body of a SOAP envelope; nothing when the document is not one.
+struct SoapParts {
+  XmlElement header;
+  XmlElement body;
+};
+
+std::optional<SoapParts> soapParts(const XmlDocument& document) {
+  const XmlElement root = document.root();
+  if (!root.is(ns::kSoap, "Envelope")) return std::nullopt;
+  auto header = root.child(ns::kSoap, "Header");
+  auto body = root.child(ns::kSoap, "Body");
+  if (!header || !body) return std::nullopt;
+  return SoapParts{std::move(*header), std::move(*body)};
+}
+
 }  // namespace
 
 bool usableUri(std::string_view uri) {
@@ -105,16 +120,15 @@ std::string getMessage(const std::string& messageId, const std::string& endpoint
 std::optional<DiscoveryMessage> parseDiscoveryMessage(std::string_view bytes) {
   const auto document = XmlDocument::parse(bytes);
   if (!document) return std::nullopt;
-  const XmlElement root = document->root();
-  if (!root.is(ns::kSoap, "Envelope")) return std::nullopt;
-  const auto header = root.child(ns::kSoap, "Header");
-  const auto body = root.child(ns::kSoap, "Body");
-  if (!header || !body) return std::nullopt;
+  const auto parts = soapParts(*document);
+  if (!parts) return std::nullopt;
+  const XmlElement& header = parts->header;
+  const XmlElement& body = parts->body;
 
   DiscoveryMessage message;
-  message.messageId = headerText(*header, "MessageID");
-  message.relatesTo = headerText(*header, "RelatesTo");
-  const std::string action = headerText(*header, "Action");
+  message.messageId = headerText(header, "MessageID");
+  message.relatesTo = headerText(header, "RelatesTo");
+  const std::string action = headerText(header, "Action");
   std::string_view container;
   std::string_view item;
   if (action == std::string(kActionBase) + "ProbeMatches") {
@@ -128,7 +142,7 @@ std::optional<DiscoveryMessage> parseDiscoveryMessage(std::string_view bytes) {
   } else {
     return message;
   }
-  if (const auto matches = body->child(ns::kDiscovery, container)) {
+  if (const auto matches = body.child(ns::kDiscovery, container)) {
     for (const auto& element : matches->children(ns::kDiscovery, item))
       if (auto match = readMatch(element)) message.matches.push_back(std::move(*match));
   }
@@ -138,15 +152,14 @@ std::optional<DiscoveryMessage> parseDiscoveryMessage(std::string_view bytes) {
 std::optional<std::string> computerOfGetResponse(std::string_view bytes, const std::string& getMessageId) {
   const auto document = XmlDocument::parse(bytes);
   if (!document) return std::nullopt;
-  const XmlElement root = document->root();
-  if (!root.is(ns::kSoap, "Envelope")) return std::nullopt;
-  const auto header = root.child(ns::kSoap, "Header");
-  const auto body = root.child(ns::kSoap, "Body");
-  if (!header || !body) return std::nullopt;
-  if (const auto relatesTo = header->child(ns::kAddressing, "RelatesTo"); relatesTo && relatesTo->text() != getMessageId)
+  const auto parts = soapParts(*document);
+  if (!parts) return std::nullopt;
+  const XmlElement& header = parts->header;
+  const XmlElement& body = parts->body;
+  if (const auto relatesTo = header.child(ns::kAddressing, "RelatesTo"); relatesTo && relatesTo->text() != getMessageId)
     return std::nullopt;
   // The host relationship names the computer: Metadata/MetadataSection/Relationship/Host/Computer.
-  const auto metadata = body->child(ns::kMex, "Metadata");
+  const auto metadata = body.child(ns::kMex, "Metadata");
   if (!metadata) return std::nullopt;
   for (const auto& section : metadata->children(ns::kMex, "MetadataSection")) {
     const auto relationship = section.child(ns::kDevProf, "Relationship");
