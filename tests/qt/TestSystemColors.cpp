@@ -25,7 +25,7 @@ void TestSystemColors::withoutApplicationXpDefaultsServe()
 void TestSystemColors::followsTheApplicationPalette()
 {
     int argc = 1;
-    char name[] = "test_ui_system_colors";
+    char name[] = "test_qt_system_colors";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
 
