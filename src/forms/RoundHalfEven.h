@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tollmere::forms {
+
 // Rounds num / den to the nearest integer, a half going to the even neighbour.
 // Exact integer arithmetic, so a true half (33.5, 12.5) never drifts to one side
 // the way a binary floating-point quotient can. den must be positive.
@@ -17,3 +19,5 @@ constexpr std::int64_t roundHalfEven(std::int64_t num, std::int64_t den)
         ++quotient;
     return quotient;
 }
+
+} // namespace tollmere::forms

@@ -2,6 +2,7 @@
 
 #include "NetworkBrowser.h"
 #include "ProgressBarXPUnit.h"
+#include "PushButtonKeys.h"
 #include "WindowFont.h"
 #include "ui_ComputerBrowserUnit.h"
 
@@ -65,11 +66,15 @@ TComputerBrowserForm::TComputerBrowserForm(QWidget* parent)
     , m_ui(std::make_unique<Ui::ComputerBrowserForm>())
 {
     m_ui->setupUi(this);
+    tollmere::forms::ComputerBrowserView& view = *this;
+    m_rules = std::make_unique<tollmere::forms::ComputerBrowserRules>(view, m_ui->NetworkBrowser->Rules());
     // A tool window: small caption bar with a close box, not resizable.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(291, 322);
     setupLook();
+    // Neither button is the default one: Enter goes to the focused control.
+    letEnterClickPushButtons(this);
 
     // Centred the first time; afterwards it opens where it was closed.
     if (const QScreen* screen = this->screen())
@@ -140,48 +145,34 @@ void TComputerBrowserForm::reject()
     done(kModalResultCancel);
 }
 
-// ---------------------------------------------------------------- handlers
-
-void TComputerBrowserForm::FormShow()
+QString TComputerBrowserForm::SelectedComputers() const
 {
-    m_ui->NetworkBrowser->Browse();
+    const std::string& text = m_rules->SelectedComputers;
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void TComputerBrowserForm::NetworkBrowserBegin(TNetworkBrowser* /*Sender*/)
+void TComputerBrowserForm::SetSelectedComputers(const QString& value)
 {
-    m_ui->ProgressBarXP->show();
-    m_ui->BusyLabel->show();
+    const QByteArray text = value.toLocal8Bit();
+    m_rules->SelectedComputers.assign(text.constData(), static_cast<std::size_t>(text.size()));
 }
 
-void TComputerBrowserForm::NetworkBrowserEnd(TNetworkBrowser* /*Sender*/)
+// ---------------------------------------------------------------- the view
+
+void TComputerBrowserForm::SetVisible(tollmere::forms::ComputerBrowserControl control, bool visible)
 {
-    m_ui->ProgressBarXP->hide();
-    m_ui->BusyLabel->hide();
+    QWidget* widget = control == tollmere::forms::ComputerBrowserControl::ProgressBarXP
+                          ? static_cast<QWidget*>(m_ui->ProgressBarXP)
+                          : m_ui->BusyLabel;
+    widget->setVisible(visible);
 }
 
-void TComputerBrowserForm::ConnectButtonClick()
+tollmere::forms::BusyBar& TComputerBrowserForm::ProgressBarXP()
 {
-    SelectedComputers.clear();
-    const int count = m_ui->NetworkBrowser->iComputerCount();
-    for (int i = 0; i < count; ++i) {
-        QString name;
-        m_ui->NetworkBrowser->GetComputerName(i, name);
-        SelectedComputers += name;
-        if (i != count - 1)
-            SelectedComputers += QLatin1Char(',');
-    }
-    done(kModalResultOk);
+    return *m_ui->ProgressBarXP;
 }
 
-void TComputerBrowserForm::cxButton2Click()
+void TComputerBrowserForm::Close(int ModalResult)
 {
-    done(kModalResultCancel);
-}
-
-void TComputerBrowserForm::TimerTimer()
-{
-    TProgressBarXP* bar = m_ui->ProgressBarXP;
-    bar->SetPosition(bar->Position() + 1);
-    if (bar->Position() >= 100)
-        bar->SetPosition(0);
+    done(ModalResult);
 }

@@ -6,9 +6,11 @@
 #include "WindowFont.h"
 #include "ui_MainFormUnit.h"
 
-#include "engine/AccessHelpers.h"
-#include "engine/BeaconryThread.h"
-#include "engine/Trim.h"
+#include "PushButtonKeys.h"
+#include "SystemColors.h"
+
+#include "forms/ComputerBrowserRules.h"
+#include "forms/Keys.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -35,8 +37,7 @@ static void initMainFormResources()
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
+using tollmere::forms::MainControl;
 
 // Strings go to the engine in the system's 8-bit code page.
 std::string toAnsi(const QString& text)
@@ -48,18 +49,6 @@ std::string toAnsi(const QString& text)
 QString fromAnsi(const std::string& text)
 {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The system's button-face (grey panels) and window (edits) colours: on
-// Windows the application palette carries GetSysColor's values.
-QColor buttonFaceColour()
-{
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
-}
-
-QColor windowColour()
-{
-    return QGuiApplication::palette().color(QPalette::Active, QPalette::Base);
 }
 
 void setRoleColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
@@ -101,6 +90,8 @@ bool isLeftRelease(const QEvent* event, const QWidget* widget)
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::MainForm>())
+    , m_dispatcher(QtDispatcher::create(this))
+    , m_rules(*this, m_dispatcher)
 {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -110,8 +101,6 @@ TMainForm::TMainForm(QWidget* parent)
     ProgressTimer = new QTimer(this);
     ProgressTimer->setObjectName(QStringLiteral("ProgressTimer"));
     ProgressTimer->setInterval(20);
-
-    m_dispatcher = QtDispatcher::create(this);
 
     setupFontsAndColours();
     setupPictures();
@@ -141,12 +130,12 @@ void TMainForm::setupFontsAndColours()
     setRoleColour(this, QPalette::Window, Qt::white);
     for (QWidget* panel : {m_ui->Panel1, m_ui->Panel2, m_ui->Panel3}) {
         panel->setAutoFillBackground(true);
-        setRoleColour(panel, QPalette::Window, buttonFaceColour());
+        setRoleColour(panel, QPalette::Window, systemColor(tollmere::forms::SystemColour::ButtonFace));
     }
-    setRoleColour(m_ui->Label4, QPalette::WindowText, kRed);
-    setRoleColour(m_ui->Label5, QPalette::WindowText, kBlue);
-    setRoleColour(m_ui->StatusLabel, QPalette::WindowText, kRed);
-    setRoleColour(m_ui->ComputerNameEdit, QPalette::Base, windowColour());
+    setRoleColour(m_ui->Label4, QPalette::WindowText, toQColor(tollmere::forms::kStatusRed));
+    setRoleColour(m_ui->Label5, QPalette::WindowText, toQColor(tollmere::forms::kStatusBlue));
+    setRoleColour(m_ui->StatusLabel, QPalette::WindowText, toQColor(tollmere::forms::kStatusRed));
+    setRoleColour(m_ui->ComputerNameEdit, QPalette::Base, systemColor(tollmere::forms::SystemColour::Window));
     for (QWidget* edit : {m_ui->UserNameEdit, m_ui->PasswordEdit, m_ui->DomainEdit})
         setRoleColour(edit, QPalette::Base, Qt::white);
 
@@ -190,6 +179,7 @@ void TMainForm::bindHandlers()
     connect(m_ui->ComputerNameEdit, &QLineEdit::textChanged, this, &TMainForm::ComputerNameEditChange);
     // Also a change of the answer that comes without input events (accessibility tools).
     connect(m_ui->YesRadioButton, &QRadioButton::toggled, this, &TMainForm::UpdateCredentialFields);
+    letEnterClickPushButtons(this);
     for (QObject* watched : std::initializer_list<QObject*>{
              m_ui->ComputerNameEdit, m_ui->UserNameEdit, m_ui->PasswordEdit, m_ui->DomainEdit,
              m_ui->YesRadioButton, m_ui->NoRadioButton, m_ui->Image1, m_ui->Label5})
@@ -217,7 +207,7 @@ bool TMainForm::editKeyPress(QObject* edit, QKeyEvent* event)
 {
     if (!isEnterKey(event))
         return false;
-    char Key = 13;
+    char Key = tollmere::forms::kEnter;
     if (edit == m_ui->ComputerNameEdit)
         ComputerNameEditKeyPress(Key);
     else if (edit == m_ui->UserNameEdit)
@@ -226,7 +216,7 @@ bool TMainForm::editKeyPress(QObject* edit, QKeyEvent* event)
         PasswordEditKeyPress(Key);
     else
         DomainEditKeyPress(Key);
-    return Key == 0;
+    return Key == tollmere::forms::kNoKey;
 }
 
 // The radio buttons handle the event first, so the handlers see the check as
@@ -262,115 +252,110 @@ bool TMainForm::radioButtonEvent(QObject* button, QEvent* event)
     return true;
 }
 
-// ---------------------------------------------------------------- the window as a worker sees it
+// ---------------------------------------------------------------- the view
 
-void TMainForm::ShowStatus(const std::string& Text)
+QWidget* TMainForm::widget(MainControl control) const
 {
-    setStatus(fromAnsi(Text), kBlue);
+    switch (control) {
+    case MainControl::ComputerNameEdit:
+        return m_ui->ComputerNameEdit;
+    case MainControl::UserNameLabel:
+        return m_ui->UserNameLabel;
+    case MainControl::UserNameEdit:
+        return m_ui->UserNameEdit;
+    case MainControl::PasswordLabel:
+        return m_ui->PasswordLabel;
+    case MainControl::PasswordEdit:
+        return m_ui->PasswordEdit;
+    case MainControl::DomainLabel:
+        return m_ui->DomainLabel;
+    case MainControl::DomainEdit:
+        return m_ui->DomainEdit;
+    case MainControl::YesRadioButton:
+        return m_ui->YesRadioButton;
+    case MainControl::EnableRadioButton:
+        return m_ui->EnableRadioButton;
+    case MainControl::RebootCheckBox:
+        return m_ui->RebootCheckBox;
+    case MainControl::SubmitButton:
+        return m_ui->SubmitButton;
+    case MainControl::CancelButton:
+        return m_ui->CancelButton;
+    case MainControl::StatusLabel:
+        return m_ui->StatusLabel;
+    case MainControl::StatusProgressBar:
+        return m_ui->StatusProgressBar;
+    }
+    return nullptr;
 }
 
-void TMainForm::ShowError(const std::string& Text)
+std::string TMainForm::Text(MainControl control) const
 {
-    setStatus(QStringLiteral("Error: (") + fromAnsi(tollmere::engine::Trim(Text)) + QStringLiteral(")"), kRed);
+    const auto* edit = qobject_cast<const QLineEdit*>(widget(control));
+    return edit != nullptr ? toAnsi(edit->text()) : std::string();
 }
 
-void TMainForm::setStatus(const QString& text, const QColor& colour)
+void TMainForm::SetText(MainControl control, const std::string& text)
 {
-    setRoleColour(m_ui->StatusLabel, QPalette::WindowText, colour);
-    m_ui->StatusLabel->show();
-    m_ui->StatusLabel->setText(text);
+    QWidget* target = widget(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        edit->setText(fromAnsi(text)); // textChanged runs the change handler
+    else if (auto* label = qobject_cast<QLabel*>(target))
+        label->setText(fromAnsi(text));
 }
 
-void TMainForm::ShowIdle()
+bool TMainForm::Checked(MainControl control) const
 {
-    m_ui->SubmitButton->setEnabled(true);
-    m_ui->CancelButton->setEnabled(false);
-    ProgressTimer->stop();
-    m_ui->StatusProgressBar->SetPosition(0);
-    m_ui->StatusProgressBar->hide();
+    const auto* button = qobject_cast<const QAbstractButton*>(widget(control));
+    return button != nullptr && button->isChecked();
 }
 
-void TMainForm::ShowBusy()
+void TMainForm::SetEnabled(MainControl control, bool enabled)
 {
-    m_ui->SubmitButton->setEnabled(false);
-    m_ui->CancelButton->setEnabled(true);
-    ProgressTimer->start();
-    m_ui->StatusProgressBar->show();
+    widget(control)->setEnabled(enabled);
 }
 
-// ---------------------------------------------------------------- methods
-
-void TMainForm::DisableCredentials()
+void TMainForm::SetVisible(MainControl control, bool visible)
 {
-    for (QWidget* control : {static_cast<QWidget*>(m_ui->UserNameLabel), static_cast<QWidget*>(m_ui->UserNameEdit),
-                             static_cast<QWidget*>(m_ui->PasswordLabel), static_cast<QWidget*>(m_ui->PasswordEdit),
-                             static_cast<QWidget*>(m_ui->DomainLabel), static_cast<QWidget*>(m_ui->DomainEdit)})
-        control->setEnabled(false);
-    for (QWidget* edit : {m_ui->UserNameEdit, m_ui->PasswordEdit, m_ui->DomainEdit})
-        setRoleColour(edit, QPalette::Base, buttonFaceColour());
+    widget(control)->setVisible(visible);
 }
 
-void TMainForm::EnableCredentials()
+void TMainForm::SetFocus(MainControl control)
 {
-    for (QWidget* control : {static_cast<QWidget*>(m_ui->UserNameLabel), static_cast<QWidget*>(m_ui->UserNameEdit),
-                             static_cast<QWidget*>(m_ui->PasswordLabel), static_cast<QWidget*>(m_ui->PasswordEdit),
-                             static_cast<QWidget*>(m_ui->DomainLabel), static_cast<QWidget*>(m_ui->DomainEdit)})
-        control->setEnabled(true);
-    for (QWidget* edit : {m_ui->UserNameEdit, m_ui->PasswordEdit, m_ui->DomainEdit})
-        setRoleColour(edit, QPalette::Base, windowColour());
+    widget(control)->setFocus();
 }
 
-void TMainForm::UpdateCredentialFields()
+void TMainForm::SetColour(MainControl control, tollmere::forms::SystemColour colour)
 {
-    if (m_ui->YesRadioButton->isChecked())
-        EnableCredentials();
+    setRoleColour(widget(control), QPalette::Base, systemColor(colour));
+}
+
+void TMainForm::SetFontColour(MainControl control, tollmere::forms::Rgb colour)
+{
+    setRoleColour(widget(control), QPalette::WindowText, toQColor(colour));
+}
+
+tollmere::forms::BusyBar& TMainForm::StatusProgressBar()
+{
+    return *m_ui->StatusProgressBar;
+}
+
+void TMainForm::SetProgressTimerEnabled(bool enabled)
+{
+    if (enabled)
+        ProgressTimer->start();
     else
-        DisableCredentials();
-}
-
-// Checks nothing: neither the name nor whether a job already runs. The account
-// texts go to the worker even when "No" is checked.
-void TMainForm::StartChange()
-{
-    ShowStatus(toAnsi(QStringLiteral("Updating (") + m_ui->ComputerNameEdit->text() + QStringLiteral(")")));
-
-    QByteArray passwordBytes = m_ui->PasswordEdit->text().toLocal8Bit();
-    std::string password(passwordBytes.constData(), static_cast<std::size_t>(passwordBytes.size()));
-    passwordBytes.fill('\0');
-
-    auto* worker = tollmere::engine::WorkerThread::create<tollmere::engine::TBeaconryThread>(
-        m_dispatcher, static_cast<tollmere::engine::ChangeWindow&>(*this), m_ui->EnableRadioButton->isChecked(),
-        m_ui->RebootCheckBox->isChecked(), toAnsi(m_ui->ComputerNameEdit->text()),
-        toAnsi(m_ui->UserNameEdit->text()), password, toAnsi(m_ui->DomainEdit->text()));
-    std::fill(password.begin(), password.end(), '\0');
-
-    FWorker = worker;
-    ShowBusy();
-    worker->Resume();
-}
-
-void TMainForm::CancelChange()
-{
-    if (FWorker == nullptr)
-        return;
-    FWorker->Cancel();
-    FWorker = nullptr;
-    ShowIdle();
-    m_ui->StatusLabel->setText(QString());
-}
-
-void TMainForm::UpdateSubmitButton()
-{
-    m_ui->SubmitButton->setEnabled(!tollmere::engine::Trim(toAnsi(m_ui->ComputerNameEdit->text())).empty());
+        ProgressTimer->stop();
 }
 
 void TMainForm::SetComputerBrowserForm(TComputerBrowserForm* form)
 {
     m_computerBrowserForm = form;
+    m_rules.SetComputerBrowser(form != nullptr ? &form->Rules() : nullptr);
 }
 
-// The dialog is modal for the whole program; its answer arrives when it closes.
-void TMainForm::BrowseForComputer()
+// Modal for the whole program; the answer arrives when the dialog closes.
+void TMainForm::ShowComputerBrowserModal()
 {
     if (m_computerBrowserForm == nullptr)
         return;
@@ -378,139 +363,13 @@ void TMainForm::BrowseForComputer()
         m_computerBrowserForm->activateWindow();
         return;
     }
-    m_computerBrowserForm->NetworkBrowser()->SetbMultiSelect(false);
-    connect(m_computerBrowserForm.data(), &QDialog::finished, this, &TMainForm::computerBrowserClosed,
-            Qt::SingleShotConnection);
+    connect(m_computerBrowserForm.data(), &QDialog::finished, this,
+            [this](int result) { m_rules.ComputerBrowserClosed(result); }, Qt::SingleShotConnection);
     m_computerBrowserForm->setWindowModality(Qt::ApplicationModal);
     m_computerBrowserForm->show();
 }
 
-// Only OK puts the answer into the name field, and that counts as an edit of
-// the name even when the text stays the same.
-void TMainForm::computerBrowserClosed(int result)
-{
-    if (result != TComputerBrowserForm::kModalResultOk || m_computerBrowserForm == nullptr)
-        return;
-    const QString& name = m_computerBrowserForm->SelectedComputers;
-    if (m_ui->ComputerNameEdit->text() == name)
-        ComputerNameEditChange();
-    else
-        m_ui->ComputerNameEdit->setText(name);
-}
-
-void TMainForm::OpenDownloadsPage()
-{
-    tollmere::engine::ShellOpen(kDownloadsPage);
-}
-
-void TMainForm::ExitApplication()
+void TMainForm::Terminate()
 {
     QCoreApplication::quit();
-}
-
-// ---------------------------------------------------------------- handlers
-
-void TMainForm::FormCreate()
-{
-    UpdateCredentialFields();
-    ShowIdle();
-    UpdateSubmitButton();
-}
-
-void TMainForm::ExitButtonClick()
-{
-    ExitApplication();
-}
-
-void TMainForm::ComputerBrowseButtonClick()
-{
-    BrowseForComputer();
-}
-
-void TMainForm::SubmitButtonClick()
-{
-    StartChange();
-}
-
-void TMainForm::CancelButtonClick()
-{
-    CancelChange();
-}
-
-void TMainForm::ProgressTimerTimer()
-{
-    TProgressBarXP* bar = m_ui->StatusProgressBar;
-    bar->SetPosition(bar->Position() + 2);
-    if (bar->Position() >= 100)
-        bar->SetPosition(0);
-}
-
-void TMainForm::ComputerNameEditChange()
-{
-    UpdateSubmitButton();
-}
-
-void TMainForm::ComputerNameEditKeyPress(char& Key)
-{
-    if (Key != 13)
-        return;
-    Key = 0;
-    if (m_ui->YesRadioButton->isChecked())
-        m_ui->UserNameEdit->setFocus();
-    else
-        StartChange();
-}
-
-void TMainForm::UserNameEditKeyPress(char& Key)
-{
-    if (Key != 13)
-        return;
-    Key = 0;
-    m_ui->PasswordEdit->setFocus();
-}
-
-void TMainForm::PasswordEditKeyPress(char& Key)
-{
-    if (Key != 13)
-        return;
-    Key = 0;
-    m_ui->DomainEdit->setFocus();
-}
-
-void TMainForm::DomainEditKeyPress(char& Key)
-{
-    if (Key != 13)
-        return;
-    Key = 0;
-    StartChange();
-}
-
-void TMainForm::YesRadioButtonEnter()
-{
-    UpdateCredentialFields();
-}
-
-void TMainForm::YesRadioButtonKeyDown()
-{
-    UpdateCredentialFields();
-}
-
-void TMainForm::YesRadioButtonKeyPress()
-{
-    UpdateCredentialFields();
-}
-
-void TMainForm::YesRadioButtonMouseUp()
-{
-    UpdateCredentialFields();
-}
-
-void TMainForm::Image1Click()
-{
-    OpenDownloadsPage();
-}
-
-void TMainForm::Label5Click()
-{
-    tollmere::engine::ShellOpen(kFleetwardenPage);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/ChangeWindow.h"
+#include "forms/MainFormRules.h"
+#include "forms/MainFormView.h"
 
 #include <QPointer>
 #include <QString>
@@ -18,22 +19,18 @@ namespace Ui {
 class MainForm;
 }
 
-// The program's main window: three steps (the computer, another account or
-// not, the action), one change worker per submission, a moving progress bar
-// while it runs and the outcome in a coloured status line.
-//
-// The change workers call ShowStatus, ShowError and ShowIdle and clear
-// FWorker, always on the GUI thread, through the window's dispatcher.
-class TMainForm final : public QWidget, public tollmere::engine::ChangeWindow {
+// The program's main window on Qt: its widgets, fonts, colours and pictures.
+// What it does lives in its rules (MainFormRules); the handlers below only hand
+// each event to them.
+class TMainForm final : public QWidget, private tollmere::forms::MainFormView {
     Q_OBJECT
 
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override; // closes the dispatcher: no callback reaches a gone window
 
-    // The maker's pages behind the banner and the "Fleetwarden" link.
-    static constexpr const char* kDownloadsPage = "https://quorvane.example/Downloads.htm";
-    static constexpr const char* kFleetwardenPage = "https://quorvane.example/Fleetwarden.htm?Source=Tollmere";
+    static constexpr const char* kDownloadsPage = tollmere::forms::MainFormRules::kDownloadsPage;
+    static constexpr const char* kFleetwardenPage = tollmere::forms::MainFormRules::kFleetwardenPage;
 
     // How workers reach this window; they may hold it after the window is gone.
     const std::shared_ptr<QtDispatcher>& dispatcher() const { return m_dispatcher; }
@@ -43,54 +40,72 @@ public:
     void SetComputerBrowserForm(TComputerBrowserForm* form);
 
     // The window as a change worker sees it.
-    void ShowStatus(const std::string& Text) override;
-    void ShowError(const std::string& Text) override;
-    void ShowIdle() override;
+    void ShowStatus(const std::string& Text) { m_rules.ShowStatus(Text); }
+    void ShowError(const std::string& Text) { m_rules.ShowError(Text); }
+    void ShowIdle() { m_rules.ShowIdle(); }
 
-    void DisableCredentials();
-    void EnableCredentials();
-    void UpdateCredentialFields();
-    void ShowBusy();
-    void StartChange();
-    void CancelChange();
-    void UpdateSubmitButton();
-    void BrowseForComputer();
-    void OpenDownloadsPage();
-    void ExitApplication();
+    void DisableCredentials() { m_rules.DisableCredentials(); }
+    void EnableCredentials() { m_rules.EnableCredentials(); }
+    void UpdateCredentialFields() { m_rules.UpdateCredentialFields(); }
+    void ShowBusy() { m_rules.ShowBusy(); }
+    void StartChange() { m_rules.StartChange(); }
+    void CancelChange() { m_rules.CancelChange(); }
+    void UpdateSubmitButton() { m_rules.UpdateSubmitButton(); }
+    void BrowseForComputer() { m_rules.BrowseForComputer(); }
+    void OpenDownloadsPage() { m_rules.OpenDownloadsPage(); }
+    void ExitApplication() { m_rules.ExitApplication(); }
 
     // Handlers, bound in the constructor.
-    void FormCreate();
-    void ExitButtonClick();
-    void ComputerBrowseButtonClick();
-    void SubmitButtonClick();
-    void CancelButtonClick();
-    void ProgressTimerTimer();
-    void ComputerNameEditChange();
-    void ComputerNameEditKeyPress(char& Key);
-    void UserNameEditKeyPress(char& Key);
-    void PasswordEditKeyPress(char& Key);
-    void DomainEditKeyPress(char& Key);
-    void YesRadioButtonEnter();
-    void YesRadioButtonKeyDown();
-    void YesRadioButtonKeyPress();
-    void YesRadioButtonMouseUp();
-    void Image1Click();
-    void Label5Click();
+    void FormCreate() { m_rules.FormCreate(); }
+    void ExitButtonClick() { m_rules.ExitButtonClick(); }
+    void ComputerBrowseButtonClick() { m_rules.ComputerBrowseButtonClick(); }
+    void SubmitButtonClick() { m_rules.SubmitButtonClick(); }
+    void CancelButtonClick() { m_rules.CancelButtonClick(); }
+    void ProgressTimerTimer() { m_rules.ProgressTimerTimer(); }
+    void ComputerNameEditChange() { m_rules.ComputerNameEditChange(); }
+    void ComputerNameEditKeyPress(char& Key) { m_rules.ComputerNameEditKeyPress(Key); }
+    void UserNameEditKeyPress(char& Key) { m_rules.UserNameEditKeyPress(Key); }
+    void PasswordEditKeyPress(char& Key) { m_rules.PasswordEditKeyPress(Key); }
+    void DomainEditKeyPress(char& Key) { m_rules.DomainEditKeyPress(Key); }
+    void YesRadioButtonEnter() { m_rules.YesRadioButtonEnter(); }
+    void YesRadioButtonKeyDown() { m_rules.YesRadioButtonKeyDown(); }
+    void YesRadioButtonKeyPress() { m_rules.YesRadioButtonKeyPress(); }
+    void YesRadioButtonMouseUp() { m_rules.YesRadioButtonMouseUp(); }
+    void Image1Click() { m_rules.Image1Click(); }
+    void Label5Click() { m_rules.Label5Click(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The view the rules act on.
+    std::string Text(tollmere::forms::MainControl control) const override;
+    void SetText(tollmere::forms::MainControl control, const std::string& text) override;
+    bool Checked(tollmere::forms::MainControl control) const override;
+    void SetEnabled(tollmere::forms::MainControl control, bool enabled) override;
+    void SetVisible(tollmere::forms::MainControl control, bool visible) override;
+    void SetFocus(tollmere::forms::MainControl control) override;
+    void SetColour(tollmere::forms::MainControl control, tollmere::forms::SystemColour colour) override;
+    void SetFontColour(tollmere::forms::MainControl control, tollmere::forms::Rgb colour) override;
+    tollmere::forms::BusyBar& StatusProgressBar() override;
+    void SetProgressTimerEnabled(bool enabled) override;
+    void ShowComputerBrowserModal() override;
+    void Terminate() override;
+
+    QWidget* widget(tollmere::forms::MainControl control) const;
     void setupPictures();
     void setupFontsAndColours();
     void bindHandlers();
     bool editKeyPress(QObject* edit, QKeyEvent* event);
     bool radioButtonEvent(QObject* button, QEvent* event);
-    void setStatus(const QString& text, const QColor& colour);
-    void computerBrowserClosed(int result);
 
     std::unique_ptr<Ui::MainForm> m_ui;
     QTimer* ProgressTimer;
     std::shared_ptr<QtDispatcher> m_dispatcher;
+    tollmere::forms::MainFormRules m_rules;
     QPointer<TComputerBrowserForm> m_computerBrowserForm;
+
+public:
+    // The running change worker, or none; after the rules that hold it.
+    tollmere::engine::TBeaconryThread*& FWorker = m_rules.FWorker;
 };

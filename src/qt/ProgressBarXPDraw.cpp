@@ -1,6 +1,6 @@
 #include "ProgressBarXPDraw.h"
 
-#include "RoundHalfEven.h"
+#include "forms/ProgressBarXPGeometry.h"
 
 #include <QBrush>
 #include <QImage>
@@ -8,58 +8,27 @@
 #include <QRect>
 
 #include <algorithm>
-#include <cstdint>
 
 namespace {
 
-// The block's lines in drawing order, as (row offset from the block's top, colour).
-// The row at Half is emitted twice and keeps the second colour.
-template <typename Line>
-void forEachBlockLine(std::int64_t height, const QColor& base, Line&& line)
-{
-    const std::int64_t step = height > 0 ? roundHalfEven(150, height) : 0;
-    const std::int64_t half = height > 0 ? roundHalfEven(height, 2) : 0;
-    // step stays within qint16: it is at most 150.
-    const auto amount = static_cast<qint16>(step);
+using tollmere::forms::BlockLine;
+using tollmere::forms::PixelRect;
 
-    QColor colour = DarkenColor(base, 35);
-    for (std::int64_t j = 1; j <= half; ++j) {
-        const QColor pen = colour;
-        colour = LightenColor(colour, amount);
-        line(j, pen);
-    }
-    colour = LightenColor(base, 25);
-    for (std::int64_t i = half; i <= height + 1; ++i) {
-        const QColor pen = colour;
-        colour = DarkenColor(colour, amount);
-        line(i, pen);
-    }
+PixelRect toPixelRect(const QRect& rect)
+{
+    return PixelRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
-// A line from (left, y) to (right, y) without its end point.
-void fillLine(QPainter& canvas, std::int64_t left, std::int64_t right, std::int64_t y, const QColor& colour)
+QRect toQRect(const PixelRect& rect)
 {
-    if (right > left)
-        canvas.fillRect(QRect(static_cast<int>(left), static_cast<int>(y), static_cast<int>(right - left), 1), colour);
-}
-
-QColor shifted(const QColor& colour, int amount, bool allowed(int channel))
-{
-    const QColor rgb = colour.toRgb();
-    const int red = rgb.red() + amount;
-    const int green = rgb.green() + amount;
-    const int blue = rgb.blue() + amount;
-    if (allowed(red) && allowed(green) && allowed(blue))
-        return QColor(red, green, blue);
-    return QColor(rgb.red(), rgb.green(), rgb.blue());
+    return QRect(rect.left, rect.top, rect.width(), rect.height());
 }
 
 } // namespace
 
 QColor LightenColor(const QColor& colour, qint16 amount)
 {
-    // 255 itself is refused; a negative amount must not push a channel below 0.
-    return shifted(colour, amount, [](int channel) { return channel >= 0 && channel < 255; });
+    return toQColor(tollmere::forms::LightenColor(toRgb(colour), amount));
 }
 
 QColor LightenColor(SystemColor colour, qint16 amount)
@@ -69,8 +38,7 @@ QColor LightenColor(SystemColor colour, qint16 amount)
 
 QColor DarkenColor(const QColor& colour, qint16 amount)
 {
-    // 0 itself is refused; a negative amount must not push a channel above 255.
-    return shifted(colour, -amount, [](int channel) { return channel > 0 && channel <= 255; });
+    return toQColor(tollmere::forms::DarkenColor(toRgb(colour), amount));
 }
 
 QColor DarkenColor(SystemColor colour, qint16 amount)
@@ -80,45 +48,25 @@ QColor DarkenColor(SystemColor colour, qint16 amount)
 
 void DrawBlock(QPainter& canvas, const QRect& rect)
 {
-    const std::int64_t left = rect.left();
-    const std::int64_t right = left + rect.width();
-    const std::int64_t top = rect.top();
-    forEachBlockLine(rect.height(), systemColor(SystemColor::GradientActiveCaption),
-                     [&](std::int64_t row, const QColor& colour) { fillLine(canvas, left, right, top + row, colour); });
+    if (rect.width() <= 0)
+        return;
+    for (const BlockLine& line :
+         tollmere::forms::BlockLines(toPixelRect(rect), toRgb(systemColor(SystemColor::GradientActiveCaption))))
+        canvas.fillRect(QRect(rect.left(), line.y, rect.width(), 1), toQColor(line.colour));
 }
 
 void DrawProgressXP(QPainter& canvas, const QRect& rect, qint16 percent)
 {
-    if (rect.width() <= 0 || rect.height() <= 0)
+    const tollmere::forms::ProgressXPPicture picture = tollmere::forms::ProgressXPGeometry(
+        toPixelRect(rect), percent,
+        {toRgb(systemColor(SystemColor::ButtonShadow)), toRgb(systemColor(SystemColor::ButtonHighlight)),
+         toRgb(systemColor(SystemColor::GradientActiveCaption))});
+    if (picture.frame.empty())
         return;
-    const std::int64_t left = rect.left();
-    const std::int64_t top = rect.top();
-    const std::int64_t right = left + rect.width();
-    const std::int64_t bottom = top + rect.height();
-
-    canvas.fillRect(rect, systemColor(SystemColor::ButtonShadow));
-    if (rect.width() > 2 && rect.height() > 2)
-        canvas.fillRect(rect.adjusted(1, 1, -1, -1), systemColor(SystemColor::ButtonHighlight));
-
-    const std::int64_t innerHeight = bottom - top - 2;
-    // The smallest integer not below 0.64 * innerHeight; integer division
-    // truncates towards zero, which is the ceiling for a negative numerator.
-    const std::int64_t blockWidth = innerHeight > 0 ? (16 * innerHeight + 24) / 25 : (16 * innerHeight) / 25;
-    const std::int64_t innerWidth = right - left - 4;
-    if (blockWidth <= 0 || innerWidth <= 0) // a bar this small has no room for a block
-        return;
-    const std::int64_t fullCount = roundHalfEven(innerWidth, blockWidth);
-    const std::int64_t share = std::clamp<std::int64_t>(percent, 0, 100);
-    const std::int64_t count = roundHalfEven(fullCount * share, 100);
-    // A block narrower than 3 columns is all gap.
-    if (count == 0 || blockWidth <= 2)
-        return;
-    // Rounding the count up can make the last block overhang the trough: it is
-    // cut at the frame rather than drawn over it or outside rect.
-    const std::int64_t interiorRight = right - 1;
-    const std::int64_t spanLeft = left + 2;
-    const std::int64_t spanRight = std::min(left + count * blockWidth, interiorRight);
-    if (spanRight <= spanLeft)
+    canvas.fillRect(toQRect(picture.frame), toQColor(picture.frameColour));
+    if (!picture.trough.empty())
+        canvas.fillRect(toQRect(picture.trough), toQColor(picture.troughColour));
+    if (picture.blockSpans.empty())
         return;
 
     // Every block has the same rows, so each line is drawn across all blocks in
@@ -126,21 +74,19 @@ void DrawProgressXP(QPainter& canvas, const QRect& rect, qint16 percent)
     // the line's colour. The same pixels as block by block, with one painter call
     // per line instead of one per block and line, which was too slow for a bar
     // the dialog repaints every 2 ms.
-    QImage tile(static_cast<int>(blockWidth), 1, QImage::Format_ARGB32_Premultiplied);
+    const int period = picture.blockWidth;
+    QImage tile(period, 1, QImage::Format_ARGB32_Premultiplied);
     if (tile.isNull())
         return;
+    const int spanLeft = picture.blockSpans.front().left;
+    const int spanRight = picture.blockSpans.back().right;
     canvas.save();
-    canvas.setBrushOrigin(static_cast<int>(left), 0);
-    const std::int64_t blockTop = top + 1;
-    const std::int64_t blockHeight = (top + innerHeight - 2) - blockTop;
-    forEachBlockLine(blockHeight, systemColor(SystemColor::GradientActiveCaption),
-                     [&](std::int64_t row, const QColor& colour) {
-                         auto* pixels = reinterpret_cast<QRgb*>(tile.scanLine(0));
-                         std::fill(pixels, pixels + 2, qRgba(0, 0, 0, 0));
-                         std::fill(pixels + 2, pixels + blockWidth, colour.rgb());
-                         canvas.fillRect(QRect(static_cast<int>(spanLeft), static_cast<int>(blockTop + row),
-                                               static_cast<int>(spanRight - spanLeft), 1),
-                                         QBrush(tile));
-                     });
+    canvas.setBrushOrigin(spanLeft - 2, 0);
+    for (const BlockLine& line : picture.lines) {
+        auto* pixels = reinterpret_cast<QRgb*>(tile.scanLine(0));
+        std::fill(pixels, pixels + 2, qRgba(0, 0, 0, 0));
+        std::fill(pixels + 2, pixels + period, toQColor(line.colour).rgb());
+        canvas.fillRect(QRect(spanLeft, line.y, spanRight - spanLeft, 1), QBrush(tile));
+    }
     canvas.restore();
 }

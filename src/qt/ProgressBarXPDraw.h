@@ -8,27 +8,21 @@
 class QPainter;
 class QRect;
 
-// Free drawing routines of the segmented progress bar, usable on any painter.
-// A rectangle covers rect.width() x rect.height() pixels from its top-left corner.
+// The segmented progress bar's drawing routines on a Qt painter, usable on any
+// painter. What they draw comes from the bar's geometry in the windows' rules;
+// a rectangle covers rect.width() x rect.height() pixels from its top-left corner.
 
 // Draws the whole bar into rect: a one-pixel frame in the button-shadow colour
 // around a button-highlight trough, filled from the left with percent % of the
-// blocks a full bar holds. Percent outside 0..100 counts as 0 or 100, and blocks
-// never cross the frame.
+// blocks a full bar holds.
 void DrawProgressXP(QPainter& canvas, const QRect& rect, qint16 percent);
 
 // Draws one block as horizontal lines from rect.top() + 1 to rect.top() +
-// rect.height() + 1 (two lines below rect, so that the bar's blocks reach their
-// last row), lightening from a darkened gradient-caption colour towards the
-// middle and darkening below it.
+// rect.height() + 1.
 void DrawBlock(QPainter& canvas, const QRect& rect);
 
-// Adds amount to all three channels, or returns colour unchanged (as plain,
-// opaque RGB) if any channel would reach 255 or drop below 0.
+// The rules' colour shifts on Qt colours (a system colour resolved first).
 QColor LightenColor(const QColor& colour, qint16 amount);
 QColor LightenColor(SystemColor colour, qint16 amount);
-
-// Subtracts amount from all three channels, or returns colour unchanged (as
-// plain, opaque RGB) if any channel would reach 0 or rise above 255.
 QColor DarkenColor(const QColor& colour, qint16 amount);
 QColor DarkenColor(SystemColor colour, qint16 amount);

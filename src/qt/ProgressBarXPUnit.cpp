@@ -1,11 +1,7 @@
 #include "ProgressBarXPUnit.h"
 
-#include "RoundHalfEven.h"
-
 #include <QPainter>
 #include <QRect>
-
-#include <cstdint>
 
 TProgressBarXP::TProgressBarXP(QWidget* parent)
     : QWidget(parent)
@@ -16,45 +12,27 @@ TProgressBarXP::TProgressBarXP(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+// Repainted at once: timers drive the bar every few milliseconds.
 void TProgressBarXP::SetMaxPosition(int value)
 {
-    FMaxPosition = value;
-    UpdatePercent();
+    m_positions.SetMaxPosition(value);
+    repaint();
 }
 
 void TProgressBarXP::SetMinPosition(int value)
 {
-    FMinPosition = value;
-    UpdatePercent();
+    m_positions.SetMinPosition(value);
+    repaint();
 }
 
 void TProgressBarXP::SetPosition(int value)
 {
-    FPosition = value;
-    UpdatePercent();
-}
-
-void TProgressBarXP::UpdatePercent()
-{
-    if (FMinPosition > FMaxPosition) {
-        FMaxPosition = FMinPosition;
-        FPosition = FMinPosition;
-    }
-    if (FPosition > FMaxPosition)
-        FPosition = FMaxPosition;
-    if (FPosition < FMinPosition)
-        FPosition = FMinPosition;
-
-    // 64 bits: the span of two 32-bit positions can exceed 32 bits.
-    const std::int64_t done = std::int64_t{FPosition} - FMinPosition;
-    const std::int64_t span = std::int64_t{FMaxPosition} - FMinPosition;
-    FPercent = done > 0 && span > 0 ? static_cast<qint32>(roundHalfEven(done * 100, span)) : 0;
-
-    repaint(); // at once: timers drive the bar every few milliseconds
+    m_positions.SetPosition(value);
+    repaint();
 }
 
 void TProgressBarXP::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter canvas(this);
-    DrawProgressXP(canvas, QRect(0, 0, width(), height()), static_cast<qint16>(FPercent));
+    DrawProgressXP(canvas, QRect(0, 0, width(), height()), static_cast<qint16>(m_positions.Percent()));
 }

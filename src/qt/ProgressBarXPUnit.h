@@ -2,15 +2,16 @@
 
 #include "ProgressBarXPDraw.h"
 
+#include "forms/ProgressBarXPRules.h"
+
 #include <QWidget>
 #include <QtGlobal>
 
 class QPaintEvent;
 
-// A self-drawn progress bar in the Windows XP style: a framed trough filled
-// from the left with separate shaded blocks. Forms place it as a promoted
-// QWidget; every position setter repaints at once, so a timer can animate it.
-class TProgressBarXP : public QWidget {
+// The segmented progress bar on Qt. Forms place it as a promoted QWidget; every
+// position setter repaints at once, so a timer can animate it.
+class TProgressBarXP : public QWidget, public tollmere::forms::BusyBar {
     Q_OBJECT
     Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
     Q_PROPERTY(int MaxPosition READ MaxPosition WRITE SetMaxPosition)
@@ -20,25 +21,20 @@ class TProgressBarXP : public QWidget {
 public:
     explicit TProgressBarXP(QWidget* parent = nullptr);
 
-    int MaxPosition() const { return FMaxPosition; }
-    int MinPosition() const { return FMinPosition; }
-    int Position() const { return FPosition; }
+    int MaxPosition() const { return m_positions.MaxPosition(); }
+    int MinPosition() const { return m_positions.MinPosition(); }
+    int Position() const override { return m_positions.Position(); }
     // The filled share in whole percent, 0 to 100.
-    int Percent() const { return FPercent; }
+    int Percent() const { return m_positions.Percent(); }
 
     // Each stores the value, normalises and repaints, also for an unchanged value.
     void SetMaxPosition(int value);
     void SetMinPosition(int value);
-    void SetPosition(int value);
+    void SetPosition(int value) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void UpdatePercent();
-
-    qint32 FMaxPosition = 100;
-    qint32 FMinPosition = 0;
-    qint32 FPosition = 0;
-    qint32 FPercent = 0;
+    tollmere::forms::ProgressBarXPPositions m_positions;
 };

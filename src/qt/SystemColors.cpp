@@ -27,6 +27,14 @@ QColor platformColor(SystemColor index)
     // COLOR_BTNSHADOW; no role stands for the title-bar gradient.
     const QPalette palette = QGuiApplication::palette();
     switch (index) {
+    case SystemColor::Window:
+        return palette.color(QPalette::Active, QPalette::Base);
+    case SystemColor::WindowText:
+        return palette.color(QPalette::Active, QPalette::Text);
+    case SystemColor::ButtonFace:
+        return palette.color(QPalette::Active, QPalette::Button);
+    case SystemColor::GrayText:
+        return palette.color(QPalette::Disabled, QPalette::Text);
     case SystemColor::ButtonHighlight:
         return palette.color(QPalette::Active, QPalette::Light);
     case SystemColor::ButtonShadow:
@@ -54,17 +62,19 @@ QColor systemColor(SystemColor index)
 
 QColor xpDefaultColor(SystemColor index)
 {
-    switch (index) {
-    case SystemColor::ButtonShadow:
-        return QColor(172, 168, 153);
-    case SystemColor::ButtonHighlight:
-        return QColor(255, 255, 255);
-    case SystemColor::GradientActiveCaption:
-        // The classic scheme's gradient end: a light blue that keeps the blocks readable
-        // on light and dark palettes alike.
-        return QColor(166, 202, 240);
-    }
-    return QColor(0, 0, 0); // GetSysColor's answer for an index it does not know
+    return toQColor(tollmere::forms::xpDefaultColour(index));
+}
+
+QColor toQColor(tollmere::forms::Rgb colour)
+{
+    return QColor(colour.red, colour.green, colour.blue);
+}
+
+tollmere::forms::Rgb toRgb(const QColor& colour)
+{
+    const QColor rgb = colour.toRgb();
+    return {static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+            static_cast<std::uint8_t>(rgb.blue())};
 }
 
 ScopedSystemColors::ScopedSystemColors(Lookup lookup)

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "forms/Colours.h"
+
 #include <QColor>
 
 #include <functional>
 
-// The Windows system colours the progress bar draws with, by their GetSysColor index.
-enum class SystemColor : int {
-    ButtonShadow = 16,          // COLOR_BTNSHADOW
-    ButtonHighlight = 20,       // COLOR_BTNHIGHLIGHT
-    GradientActiveCaption = 27, // COLOR_GRADIENTACTIVECAPTION
-};
+// The Windows system colours the windows draw with, by their GetSysColor index.
+using SystemColor = tollmere::forms::SystemColour;
+
+QColor toQColor(tollmere::forms::Rgb colour);
+tollmere::forms::Rgb toRgb(const QColor& colour);
 
 // The current value of a system colour: GetSysColor on Windows; elsewhere the
 // nearest role of the application palette, or Windows XP's default where no

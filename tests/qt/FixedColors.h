@@ -25,6 +25,8 @@ public:
                 return kTrough;
             case SystemColor::GradientActiveCaption:
                 return caption;
+            default:
+                break;
             }
             return QColor(0, 0, 0);
         })

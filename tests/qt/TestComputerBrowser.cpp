@@ -37,6 +37,8 @@ private slots:
     void okReturnsThePickedComputers();
     void cancelKeepsTheLastAnswer_data();
     void cancelKeepsTheLastAnswer();
+    void enterClicksTheFocusedButton_data();
+    void enterClicksTheFocusedButton();
     void eachShowingStartsAgain();
     void opensWhereItWasClosed();
     void browseButtonFillsTheNameField_data();
@@ -307,7 +309,7 @@ void TestComputerBrowser::okReturnsThePickedComputers()
 
     tree()->SetbMultiSelect(multi);
     QSignalSpy finished(m_form.get(), &QDialog::finished);
-    m_form->SelectedComputers = QStringLiteral("stale");
+    m_form->SetSelectedComputers(QStringLiteral("stale"));
     showAndList();
     loadDomain("LABNET");
     loadDomain("OTHERNET");
@@ -320,7 +322,7 @@ void TestComputerBrowser::okReturnsThePickedComputers()
     }
 
     QTest::mouseClick(control<QPushButton>("ConnectButton"), Qt::LeftButton);
-    QCOMPARE(m_form->SelectedComputers, answer);
+    QCOMPARE(m_form->SelectedComputers(), answer);
     QVERIFY(!m_form->isVisible());
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), TComputerBrowserForm::kModalResultOk);
@@ -341,7 +343,7 @@ void TestComputerBrowser::cancelKeepsTheLastAnswer()
     loadDomain("LABNET");
     tick(node("LABNET", "HOST1"));
     QTest::mouseClick(control<QPushButton>("ConnectButton"), Qt::LeftButton);
-    QCOMPARE(m_form->SelectedComputers, QStringLiteral("HOST1"));
+    QCOMPARE(m_form->SelectedComputers(), QStringLiteral("HOST1"));
 
     QSignalSpy finished(m_form.get(), &QDialog::finished);
     showAndList();
@@ -355,9 +357,42 @@ void TestComputerBrowser::cancelKeepsTheLastAnswer()
     else
         QVERIFY(m_form->close());
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(m_form->SelectedComputers, QStringLiteral("HOST1"));
+    QCOMPARE(m_form->SelectedComputers(), QStringLiteral("HOST1"));
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), TComputerBrowserForm::kModalResultCancel);
+}
+
+void TestComputerBrowser::enterClicksTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::addRow("OK, Return") << "ConnectButton" << int(Qt::Key_Return) << TComputerBrowserForm::kModalResultOk;
+    QTest::addRow("OK, Enter") << "ConnectButton" << int(Qt::Key_Enter) << TComputerBrowserForm::kModalResultOk;
+    QTest::addRow("Cancel, Return") << "cxButton2" << int(Qt::Key_Return) << TComputerBrowserForm::kModalResultCancel;
+}
+
+// Neither button is the default one, so Enter goes to the focused control:
+// on a button it clicks it, as space does.
+void TestComputerBrowser::enterClicksTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    showAndList();
+    loadDomain("LABNET");
+    tick(node("LABNET", "HOST2"));
+    QSignalSpy finished(m_form.get(), &QDialog::finished);
+    auto* pushButton = control<QPushButton>(qPrintable(button));
+    m_form->activateWindow();
+    pushButton->setFocus();
+    QTRY_VERIFY(pushButton->hasFocus());
+    QTest::keyClick(pushButton, Qt::Key(key));
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), result);
+    QCOMPARE(m_form->SelectedComputers(),
+             result == TComputerBrowserForm::kModalResultOk ? QStringLiteral("HOST2") : QString());
 }
 
 // Each showing rebuilds the tree; a load still running when the dialog

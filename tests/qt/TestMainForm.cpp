@@ -74,6 +74,8 @@ private slots:
     void passwordShowsStars();
     void enterKeyFlow_data();
     void enterKeyFlow();
+    void enterClicksTheFocusedButton_data();
+    void enterClicksTheFocusedButton();
     void jobGoesBusyThenReportsAndIdles();
     void statusShowsWorkerTexts_data();
     void statusShowsWorkerTexts();
@@ -340,6 +342,31 @@ void TestMainForm::enterKeyFlow()
         QVERIFY(status()->text().isEmpty());
         QVERIFY(m_form->FWorker == nullptr);
     }
+}
+
+void TestMainForm::enterClicksTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addRow("Return") << int(Qt::Key_Return);
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+// No button is the default: Enter goes to the focused one and clicks it.
+void TestMainForm::enterClicksTheFocusedButton()
+{
+    QFETCH(int, key);
+    QTest::keyClicks(edit("ComputerNameEdit"), kLocalFailure);
+    button("SubmitButton")->setFocus();
+    QTRY_VERIFY(button("SubmitButton")->hasFocus());
+    QTest::keyClick(button("SubmitButton"), Qt::Key(key));
+    QCOMPARE(status()->text(), QStringLiteral("Updating (%1)").arg(kLocalFailure));
+    QVERIFY(m_form->FWorker != nullptr);
+
+    button("CancelButton")->setFocus();
+    QTRY_VERIFY(button("CancelButton")->hasFocus());
+    QTest::keyClick(button("CancelButton"), Qt::Key(key));
+    QVERIFY(isIdle());
+    QVERIFY(status()->text().isEmpty());
 }
 
 void TestMainForm::jobGoesBusyThenReportsAndIdles()

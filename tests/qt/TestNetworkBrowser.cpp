@@ -58,6 +58,9 @@ private slots:
     void singleSelection();
     void nodesKeepTheBoxesOfTheirMode();
     void drawsStateImageWhereTheClickCounts();
+    void doubleClickInTheCheckColumn_data();
+    void doubleClickInTheCheckColumn();
+    void drawsLinesBetweenTheNodes();
     void browseWhileDomainLoadsDetachesIt();
     void failedListingsStillEnd_data();
     void failedListingsStillEnd();
@@ -514,6 +517,76 @@ void TestNetworkBrowser::drawsStateImageWhereTheClickCounts()
     QCOMPARE(colourAt(node("LABNET/HOST1"), 8), kImageColours[TNetworkBrowser::kTicked]);
     // Without a box the image takes the box's place.
     QCOMPARE(colourAt(node("OTHERNET"), 8), kImageColours[TNetworkBrowser::kDomainImage]);
+}
+
+void TestNetworkBrowser::doubleClickInTheCheckColumn_data()
+{
+    QTest::addColumn<QString>("domain");
+
+    // A box: it toggles twice, and the domain stays expanded.
+    QTest::addRow("loaded domain with a box") << "LABNET";
+    // No box: an ordinary double click, which expands and loads the domain.
+    QTest::addRow("unloaded domain without a box") << "OTHERNET";
+}
+
+// Either way the domain ends up loaded once, expanded, with an unticked box.
+void TestNetworkBrowser::doubleClickInTheCheckColumn()
+{
+    QFETCH(QString, domain);
+    m_tree->SetbMultiSelect(true);
+    listDomains();
+    loadDomain("LABNET");
+
+    act("double:" + domain);
+    QTRY_COMPARE(m_net->started(domain.toStdString()), 1);
+    QTRY_VERIFY(!m_tree->isBrowsing());
+    QVERIFY(node(domain)->isExpanded());
+    QVERIFY(node(domain)->childCount() > 0);
+    QCOMPARE(TNetworkBrowser::StateIndex(node(domain)), TNetworkBrowser::kUnticked);
+    QCOMPARE(m_tree->iComputerCount(), 0);
+}
+
+// Lines as on Windows: each node joined to its siblings and its parent, a
+// line through the parent's column while more domains follow, none below
+// the last node; a plus on a collapsed domain, a minus on an expanded one.
+void TestNetworkBrowser::drawsLinesBetweenTheNodes()
+{
+    listDomains();
+    loadDomain("LABNET");
+    const QImage shot = m_tree->viewport()->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    const QColor background = m_tree->palette().color(QPalette::Base);
+    auto drawnIn = [&](const QRect& area) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (shot.pixelColor(qRound(x * scale), qRound(y * scale)) != background)
+                    return true;
+            }
+        }
+        return false;
+    };
+    const int indent = m_tree->indentation();
+    auto middleY = [&](QTreeWidgetItem* item) {
+        const QRect row = m_tree->visualItemRect(item);
+        return row.top() + row.height() / 2;
+    };
+
+    const QRect first = m_tree->visualItemRect(node("LABNET/HOST1"));
+    const int own = indent + indent / 2; // the middle of a computer's own column
+    QVERIFY(drawnIn(QRect(QPoint(own + 2, middleY(node("LABNET/HOST1"))), QPoint(2 * indent - 1, middleY(node("LABNET/HOST1"))))));
+    QVERIFY(drawnIn(QRect(QPoint(own, first.top()), QPoint(own, middleY(node("LABNET/HOST1")) - 1))));
+    QVERIFY(drawnIn(QRect(QPoint(indent / 2, first.top()), QPoint(indent / 2, first.bottom()))));
+
+    const QRect last = m_tree->visualItemRect(node("LABNET/HOST4"));
+    QVERIFY(!drawnIn(QRect(QPoint(own, middleY(node("LABNET/HOST4")) + 1), QPoint(own, last.bottom()))));
+    QVERIFY(!drawnIn(QRect(QPoint(indent + 1, first.top()), QPoint(own - 2, last.bottom()))));
+
+    const QColor sign = m_tree->palette().color(QPalette::Text);
+    auto above = [&](const char* path) {
+        return shot.pixelColor(qRound(indent / 2 * scale), qRound((middleY(node(path)) - 2) * scale));
+    };
+    QCOMPARE(above("OTHERNET"), sign);
+    QCOMPARE(above("LABNET"), background);
 }
 
 // ---------------------------------------------------------------- stopping and failing
