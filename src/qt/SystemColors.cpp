@@ -1,23 +1,12 @@
 #include "SystemColors.h"
 
-#include <utility>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <QGuiApplication>
 #include <QPalette>
-#endif
+
+#include <utility>
 
 namespace {
 
-#ifdef _WIN32
-QColor platformColor(SystemColor index)
-{
-    const COLORREF colour = GetSysColor(static_cast<int>(index)); // 0x00BBGGRR
-    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
-}
-#else
 QColor platformColor(SystemColor index)
 {
     // The palette exists only once a GUI application does.
@@ -44,7 +33,6 @@ QColor platformColor(SystemColor index)
     }
     return xpDefaultColor(index);
 }
-#endif
 
 ScopedSystemColors::Lookup& currentLookup()
 {

@@ -12,9 +12,9 @@ using SystemColor = tollmere::forms::SystemColour;
 QColor toQColor(tollmere::forms::Rgb colour);
 tollmere::forms::Rgb toRgb(const QColor& colour);
 
-// The current value of a system colour: GetSysColor on Windows; elsewhere the
-// nearest role of the application palette, or Windows XP's default where no
-// role fits or no GUI application exists yet.
+// The current value of a system colour: the nearest role of the application
+// palette, or Windows XP's default where no role fits or no GUI application
+// exists yet.
 QColor systemColor(SystemColor index);
 
 // Windows XP's default (Luna) value of a system colour.

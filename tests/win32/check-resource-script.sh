@@ -2,7 +2,7 @@
 # Compiles the program's Windows resource script with MinGW's windres, as the
 # Windows build does, and reads the result back: icon, manifest and version.
 #
-#   check-windows-resources.sh WINDRES RC-FILE OUTPUT-FOLDER INCLUDE-DIR...
+#   check-resource-script.sh WINDRES RC-FILE OUTPUT-FOLDER INCLUDE-DIR...
 set -euo pipefail
 
 windres=$1 rc=$2 out=$3

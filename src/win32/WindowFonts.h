@@ -1,0 +1,17 @@
+#pragma once
+
+#include "win32/GdiOwners.h"
+
+namespace tollmere::win32 {
+
+// The windows' font, "MS Sans Serif" 8 point, in the weights they use, at a
+// given number of dots per inch (8 point is 11 pixels at 96).
+struct WindowFonts {
+    explicit WindowFonts(int dpi);
+
+    UniqueFont regular;
+    UniqueFont bold;
+    UniqueFont boldUnderlined;
+};
+
+} // namespace tollmere::win32
