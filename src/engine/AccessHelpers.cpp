@@ -58,11 +58,17 @@ std::string ShellDirectoryOf(const std::string& Target) {
   return dir;
 }
 
+namespace {
+// Written and read on the main thread only.
+HWND g_shellOwner = nullptr;
+}  // namespace
+
+void SetShellOwner(HWND Owner) { g_shellOwner = Owner; }
+
 void ShellOpen(const std::string& Target) {
   if (Trim(Target).empty()) return;
   const std::string dir = ShellDirectoryOf(Target);
-  // No owner window: the engine has none, and the shell needs none to open a link.
-  ShellExecuteA(nullptr, "open", Target.c_str(), nullptr, dir.c_str(), 1);
+  ShellExecuteA(g_shellOwner, "open", Target.c_str(), nullptr, dir.c_str(), 1);
 }
 
 }  // namespace tollmere::engine

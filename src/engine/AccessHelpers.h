@@ -20,8 +20,11 @@ std::string LastErrorText();
 // The same for a given code.
 std::string SystemErrorText(DWORD code);
 
-// Opens a document or web address with the shell; blank targets do nothing.
+// Opens a document or web address with the shell, owned by the program's main
+// window; blank targets do nothing.
 void ShellOpen(const std::string& Target);
+// Main thread: the window that owns what ShellOpen opens (none: the desktop).
+void SetShellOwner(HWND Owner);
 // The working directory ShellOpen passes for Target.
 std::string ShellDirectoryOf(const std::string& Target);
 

@@ -289,11 +289,13 @@ LRESULT CALLBACK TMainForm::windowProc(HWND window, UINT message, WPARAM wParam,
         auto* self = static_cast<TMainForm*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
         self->m_window = window;
         SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        engine::SetShellOwner(window); // the links open owned by the main window
     }
     auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
     if (self == nullptr)
         return DefWindowProcA(window, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
+        engine::SetShellOwner(nullptr);
         SetWindowLongPtrA(window, GWLP_USERDATA, 0);
         self->m_window = nullptr;
         self->m_controls.fill(nullptr);

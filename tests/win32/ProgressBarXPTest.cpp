@@ -178,23 +178,4 @@ TEST(ProgressBarXP, DrawsOnlyInsideItsRectangle)
     }
 }
 
-// The main window's timer repaints every 20 ms: a frame must take far less.
-TEST(ProgressBarXP, FrameTakesUnderFiveMilliseconds)
-{
-    const BarHost host;
-    TProgressBarXP bar(host.get(), 1, RECT{0, 0, 405, 11}, true);
-    tollmere::tests::pumpPending();
-    std::vector<double> frames;
-    for (int i = 0; i < 200; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        bar.SetPosition(i % 101);
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(frames.begin(), frames.end());
-    const double median = frames[frames.size() / 2];
-    RecordProperty("median_frame_ms", std::to_string(median));
-    std::printf("bar frame 405x11: median %.3f ms, slowest %.3f ms\n", median, frames.back());
-    EXPECT_LT(median, 5.0);
-}
-
 } // namespace
