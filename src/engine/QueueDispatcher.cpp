@@ -62,6 +62,12 @@ bool QueueDispatcher::pumpUntil(const std::function<bool()>& done, std::chrono::
   return true;
 }
 
+bool QueueDispatcher::waitForQueued(std::size_t count, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(m_mutex);
+  return m_queued.wait_for(lock, timeout, [&] { return m_queue.size() >= count || m_closed; }) &&
+         m_queue.size() >= count;
+}
+
 void QueueDispatcher::close() {
   std::lock_guard lock(m_mutex);
   m_closed = true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -25,6 +26,8 @@ class QueueDispatcher final : public Dispatcher {
   int pump(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
   // Main thread: pumps until `done()` holds or the deadline passes; returns done().
   bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  // Main thread: waits up to `timeout` until `count` calls wait in the queue, running none.
+  bool waitForQueued(std::size_t count, std::chrono::milliseconds timeout);
   // Releases every waiting and later caller with DispatcherClosed.
   void close();
 

@@ -12,7 +12,8 @@ std::int32_t ShutdownErrorCode() {
   return static_cast<std::int32_t>(code);
 }
 
-std::int32_t RemoteReboot(const std::string& Machine, bool ShutdownOnly, bool Force, std::uint32_t Reason) {
+std::int32_t RemoteReboot(const std::string& Machine, bool ShutdownOnly, bool Force, std::uint32_t Reason,
+                          InitiateShutdownCall initiate) {
   platform::UniqueHandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, token.receive())) return ShutdownErrorCode();
 
@@ -29,8 +30,7 @@ std::int32_t RemoteReboot(const std::string& Machine, bool ShutdownOnly, bool Fo
 
   std::string machine = Machine;
   std::string message;
-  if (!InitiateSystemShutdownExA(machine.data(), message.data(), 0, Force ? TRUE : FALSE, ShutdownOnly ? FALSE : TRUE,
-                                 Reason))
+  if (!initiate(machine.data(), message.data(), 0, Force ? TRUE : FALSE, ShutdownOnly ? FALSE : TRUE, Reason))
     return ShutdownErrorCode();
   return 0;
 }

@@ -50,4 +50,31 @@ TEST_F(CliLab, PlainUserGetsTheErrorLine) {
   EXPECT_EQ(outcome.out, "Error: (Failed to set data for 'Start')\n");
 }
 
+struct RefusedAccount {
+  const char* name;
+  const char* userVar;
+  const char* passwordVar;
+  const char* line;
+};
+
+class CliRefusedAccount : public CliLab, public testing::WithParamInterface<RefusedAccount> {};
+
+// Once printed as `Error: ()`: the refusal's code had no system text.
+TEST_P(CliRefusedAccount, PrintsTheSystemText) {
+  const auto& c = GetParam();
+  const auto outcome = run({"disable", "HOST3", "--user", labEnv(c.userVar)}, labEnv(c.passwordVar) + "\n");
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, c.line);
+  EXPECT_EQ(tollmere::labtest::NetRegistry("HOST3").startValue(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, CliRefusedAccount,
+    testing::Values(RefusedAccount{"Expired", "TOLLMERE_LAB_EXPIRED_USER", "TOLLMERE_LAB_EXPIRED_PASSWORD",
+                                   "Error: (The user's account has expired.)\n"},
+                    RefusedAccount{"PasswordMustChange", "TOLLMERE_LAB_MUSTCHANGE_USER",
+                                   "TOLLMERE_LAB_MUSTCHANGE_PASSWORD",
+                                   "Error: (The user's password must be changed before signing in.)\n"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
 }  // namespace

@@ -49,6 +49,12 @@ struct Account {
 
 Account admin() { return {labEnv("TOLLMERE_LAB_ADMIN_USER"), labEnv("TOLLMERE_LAB_ADMIN_PASSWORD"), ""}; }
 Account plainUser() { return {labEnv("TOLLMERE_LAB_USER"), labEnv("TOLLMERE_LAB_USER_PASSWORD"), ""}; }
+Account expiredUser() {
+  return {labEnv("TOLLMERE_LAB_EXPIRED_USER"), labEnv("TOLLMERE_LAB_EXPIRED_PASSWORD"), ""};
+}
+Account mustChangeUser() {
+  return {labEnv("TOLLMERE_LAB_MUSTCHANGE_USER"), labEnv("TOLLMERE_LAB_MUSTCHANGE_PASSWORD"), ""};
+}
 
 class ChangeWorkerLab : public testing::Test {
  protected:
@@ -119,20 +125,32 @@ TEST_F(ChangeWorkerLab, CreatesTheMissingKey) {
   EXPECT_EQ(NetRegistry(host).startValue(), 4u);
 }
 
+enum class Who { Nobody, Admin, PlainUser, ExpiredUser, MustChangeUser };
+
 struct FailureCase {
   const char* name;
   const char* computer;
-  bool useAdmin;
-  bool usePlainUser;
+  Who who;
   const char* password;  // overrides the account's when set
   const char* error;
 };
+
+Account accountOf(Who who) {
+  switch (who) {
+    case Who::Admin: return admin();
+    case Who::PlainUser: return plainUser();
+    case Who::ExpiredUser: return expiredUser();
+    case Who::MustChangeUser: return mustChangeUser();
+    case Who::Nobody: break;
+  }
+  return {};
+}
 
 class ChangeWorkerFailures : public ChangeWorkerLab, public testing::WithParamInterface<FailureCase> {};
 
 TEST_P(ChangeWorkerFailures, ShowTheErrorAndWriteNothing) {
   const auto& c = GetParam();
-  Account account = c.useAdmin ? admin() : c.usePlainUser ? plainUser() : Account{};
+  Account account = accountOf(c.who);
   if (c.password != nullptr) account.password = c.password;
   const auto before = NetRegistry("HOST3").startValue();
   const auto restarts = shutdownRecords("HOST3").size();
@@ -145,16 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, ChangeWorkerFailures,
     testing::Values(
         // The plain account may connect but not create the key, so the write fails.
-        FailureCase{"PlainUser", "HOST3", false, true, nullptr, "Failed to set data for 'Start'"},
-        FailureCase{"WrongPassword", "HOST3", true, false, "not-the-password",
+        FailureCase{"PlainUser", "HOST3", Who::PlainUser, nullptr, "Failed to set data for 'Start'"},
+        FailureCase{"WrongPassword", "HOST3", Who::Admin, "not-the-password",
                     "The user name or password is incorrect."},
-        FailureCase{"UnknownHost", "NOSUCHHOST", true, false, nullptr, "The network path was not found."},
-        FailureCase{"NothingListening", "NOSMBHOST", true, false, nullptr, "The network path was not found."},
+        FailureCase{"UnknownHost", "NOSUCHHOST", Who::Admin, nullptr, "The network path was not found."},
+        FailureCase{"NothingListening", "NOSMBHOST", Who::Admin, nullptr, "The network path was not found."},
         // No account: the program's own identity, which the targets do not know.
-        FailureCase{"NoAccount", "HOST3", false, false, nullptr, "The user name or password is incorrect."},
+        FailureCase{"NoAccount", "HOST3", Who::Nobody, nullptr, "The user name or password is incorrect."},
         // Blanks and backslashes reach the registry connection unchanged.
-        FailureCase{"BlankAroundName", " HOST3 ", true, false, nullptr, "The network path was not found."},
-        FailureCase{"LeadingBackslashes", "\\\\HOST3", true, false, nullptr, "The network path was not found."}),
+        FailureCase{"BlankAroundName", " HOST3 ", Who::Admin, nullptr, "The network path was not found."},
+        FailureCase{"LeadingBackslashes", "\\\\HOST3", Who::Admin, nullptr, "The network path was not found."},
+        // The target names why it refuses the account; the window shows the system's words for it.
+        FailureCase{"ExpiredAccount", "HOST3", Who::ExpiredUser, nullptr, "The user's account has expired."},
+        FailureCase{"PasswordMustChange", "HOST3", Who::MustChangeUser, nullptr,
+                    "The user's password must be changed before signing in."}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ChangeWorkerLab, BlankUserNameUsesNoOtherAccount) {

@@ -49,8 +49,8 @@ TEST(QueueDispatcher, CloseReleasesWaitingAndLaterCallers) {
   QueueDispatcher dispatcher;
   bool ran = false;
   auto waiting = std::async(std::launch::async, [&] { dispatcher.runOnMainThread([&] { ran = true; }); });
-  // Let the call reach the queue, then end without pumping it.
-  std::this_thread::sleep_for(50ms);
+  // The call must be waiting in the queue, or this tests only the closed-early path.
+  ASSERT_TRUE(dispatcher.waitForQueued(1, 10s));
   dispatcher.close();
   EXPECT_THROW(waiting.get(), DispatcherClosed);
   auto later = std::async(std::launch::async, [&] { dispatcher.runOnMainThread([&] { ran = true; }); });

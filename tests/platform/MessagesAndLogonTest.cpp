@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -13,6 +16,7 @@
 #include "platform/Win32.h"
 #include "platform/linux/Identity.h"
 #include "platform/linux/Shell.h"
+#include "pdu/ErrorMap.h"
 
 using tollmere::platform::impersonatedAccount;
 using tollmere::platform::UniqueHandle;
@@ -39,6 +43,57 @@ TEST(SystemMessages, EveryCodeTheClientProducesHasText) {
     EXPECT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, code, 0, buffer.data(), 1024, nullptr), 0u)
         << code;
   }
+}
+
+namespace {
+
+// The codes our layers name (`ERROR_…`, `RPC_…` in the platform layer's headers, the
+// registry client's constants), read from the headers so that a code added there is
+// checked here without anyone remembering to.
+std::set<DWORD> namedErrorCodes() {
+  const std::string root = TOLLMERE_SOURCE_DIR;
+  const std::regex platformCode(R"(constexpr\s+(?:DWORD|LONG)\s+(?:ERROR|RPC|NERR|WN)_\w+\s*=\s*(\d+)\s*;)");
+  const std::regex clientCode(R"(inline\s+constexpr\s+uint32_t\s+\w+\s*=\s*(\d+)\s*;)");
+  const std::pair<const char*, const std::regex*> headers[] = {
+      {"/src/platform/linux/Win32Types.h", &platformCode},
+      {"/src/platform/linux/Win32Enum.h", &platformCode},
+      {"/src/rpc/Win32Error.h", &clientCode},
+  };
+  std::set<DWORD> codes;
+  for (const auto& [path, pattern] : headers) {
+    std::ifstream in(root + path);
+    EXPECT_TRUE(in) << path;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it)
+      codes.insert(static_cast<DWORD>(std::stoul((*it)[1].str())));
+  }
+  return codes;
+}
+
+std::string systemText(DWORD code) {
+  std::array<char, 1024> buffer{};
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                      buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+  return std::string(buffer.data(), length);
+}
+
+}  // namespace
+
+TEST(SystemMessages, EveryCodeTheErrorMapGivesHasText) {
+  const auto codes = tollmere::rpc::pdu::mappedWin32Codes();
+  ASSERT_GT(codes.size(), 30u);
+  for (const auto code : codes) EXPECT_NE(systemText(code).find_first_not_of(" \r\n"), std::string::npos) << code;
+}
+
+TEST(SystemMessages, EveryCodeOurLayersNameHasText) {
+  const auto codes = namedErrorCodes();
+  ASSERT_GT(codes.size(), 40u);  // the headers were found and read
+  for (const auto code : codes) EXPECT_NE(systemText(code).find_first_not_of(" \r\n"), std::string::npos) << code;
+}
+
+TEST(SystemMessages, AccountRefusalsUseWindowsWording) {
+  EXPECT_EQ(systemText(1793), "The user's account has expired.\r\n");
+  EXPECT_EQ(systemText(1907), "The user's password must be changed before signing in.\r\n");
 }
 
 TEST(LastError, IsKeptPerThread) {

@@ -610,6 +610,9 @@ void TestMainForm::windowGoneWhileJobWaits()
 void TestMainForm::savesScreenshotsForReview()
 {
     const QString folder = QStringLiteral(TOLLMERE_SCREENSHOT_DIR);
+    const QRect barArea(bar()->mapTo(m_form.get(), QPoint(0, 0)), bar()->size());
+    QVERIFY(!barArea.isEmpty());
+    const QImage idleBar = m_form->grab(barArea).toImage();
     QVERIFY(m_form->grab().save(folder + "/mainform-idle.png"));
 
     QTest::keyClicks(edit("ComputerNameEdit"), kLocalFailure);
@@ -618,6 +621,8 @@ void TestMainForm::savesScreenshotsForReview()
     for (int tick = 0; tick < 20; ++tick)
         m_form->ProgressTimerTimer();
     QVERIFY(m_form->grab().save(folder + "/mainform-busy.png"));
+    // A busy shot whose bar looks idle would review nothing.
+    QVERIFY(m_form->grab(barArea).toImage() != idleBar);
     QTRY_VERIFY(isIdle());
     QVERIFY(m_form->grab().save(folder + "/mainform-after-job.png"));
 }

@@ -153,14 +153,17 @@ const RefusedName refusedNames[] = {
     {"BeyondUnicode", "\xF4\x90\x80\x80", win32::NoUnicodeTranslation},
 };
 
+void PrintTo(const RefusedName& refused, std::ostream* out) { *out << refused.name; }
+
 class EncoderRefusesName : public testing::TestWithParam<RefusedName> {};
 
 TEST_P(EncoderRefusesName, AndProducesNoRequest)
 {
     winreg::BaseRegCreateKeyRequest request;
     request.lpSubKey = GetParam().text;
-    std::vector<uint8_t> stub;
+    std::vector<uint8_t> stub{0xAA}; // a caller's earlier stub must not survive either
     EXPECT_EQ(winreg::encode(request, stub), GetParam().expected);
+    EXPECT_TRUE(stub.empty()) << stub.size() << " bytes of a refused request";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, EncoderRefusesName, testing::ValuesIn(refusedNames),

@@ -37,7 +37,15 @@ public:
 
     bool ok() const { return m_error == 0; }
     uint32_t error() const { return m_error; }
-    std::vector<uint8_t> take() { return m_out.take(); }
+    // Nothing after an error: a partial request must never reach the wire.
+    std::vector<uint8_t> take()
+    {
+        auto out = m_out.take();
+        if (m_error != 0) {
+            out.clear();
+        }
+        return out;
+    }
 
 private:
     void failWith(uint32_t code);

@@ -125,6 +125,21 @@ uint32_t win32FromNtStatus(uint32_t ntStatus, Phase phase)
     return phase == Phase::Connect ? win32::RpcServerUnavailable : win32::RpcCallFailed;
 }
 
+std::vector<uint32_t> mappedWin32Codes()
+{
+    std::vector<uint32_t> codes{win32::Success, win32::RpcServerUnavailable, win32::RpcCallFailed};
+    for (const auto& e : ntTable) {
+        codes.push_back(e.onConnect);
+        codes.push_back(e.onCall);
+    }
+    for (const auto& e : faultTable) {
+        codes.push_back(e.win32);
+    }
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
 uint32_t win32FromFault(uint32_t faultStatus)
 {
     const auto it = std::find_if(faultTable.begin(), faultTable.end(),
