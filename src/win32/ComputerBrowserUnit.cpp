@@ -24,8 +24,6 @@ constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILD
 constexpr DWORD kWindowExStyle = WS_EX_TOOLWINDOW | WS_EX_CONTROLPARENT;
 constexpr int kClientWidth = 291;
 constexpr int kClientHeight = 322;
-constexpr int kDesignDpi = 96;
-constexpr UINT_PTR kButtonSubclass = 1;
 
 constexpr int kFirstId = static_cast<int>(ComputerBrowserControl::Image1);
 
@@ -34,19 +32,7 @@ int id(ComputerBrowserControl control)
     return static_cast<int>(control);
 }
 
-int screenDpi()
-{
-    const WindowDc screen(nullptr);
-    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
-    return dpi > 0 ? dpi : kDesignDpi;
-}
 
-bool asksAboutEnter(LPARAM lParam)
-{
-    const auto* message = reinterpret_cast<const MSG*>(lParam);
-    return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR)
-        && message->wParam == VK_RETURN;
-}
 
 // The icon over the dialog's white, its alpha resolved once.
 UniqueBitmap onWhite(UniqueBitmap picture)
@@ -118,7 +104,7 @@ TComputerBrowserForm::TComputerBrowserForm()
     , m_fonts(m_dpi)
     , m_titleFont(titleFont(m_dpi))
 {
-    registerWindowClass(&TComputerBrowserForm::windowProc);
+    registerWindowClass(&objectWindowProc<TComputerBrowserForm>);
     RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
     const int width = frame.right - frame.left;
@@ -210,8 +196,7 @@ void TComputerBrowserForm::createControls()
     m_rules = std::make_unique<forms::ComputerBrowserRules>(view, m_networkBrowser->Rules());
 
     for (ComputerBrowserControl button : {ConnectButton, cxButton2})
-        SetWindowSubclass(Handle(button), &TComputerBrowserForm::buttonProc, kButtonSubclass,
-                          reinterpret_cast<DWORD_PTR>(this));
+        subclassControl<TComputerBrowserForm, &TComputerBrowserForm::handleButton>(Handle(button), this);
 }
 
 // ---------------------------------------------------------------- showing
@@ -224,7 +209,7 @@ void TComputerBrowserForm::ShowModal(HWND owner, std::function<void(int ModalRes
     SetWindowLongPtrA(m_window, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     if (owner != nullptr)
         EnableWindow(owner, FALSE);
-    m_lastFocus = nullptr;
+    m_focus.forget();
     ShowWindow(m_window, SW_SHOW);
     SetForegroundWindow(m_window);
     SetActiveWindow(m_window);
@@ -261,29 +246,15 @@ forms::BusyBar& TComputerBrowserForm::ProgressBarXP()
 
 // ---------------------------------------------------------------- messages
 
-LRESULT CALLBACK TComputerBrowserForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void TComputerBrowserForm::attachWindow(HWND window)
 {
-    if (message == WM_NCCREATE) {
-        const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        auto* self = static_cast<TComputerBrowserForm*>(creation->lpCreateParams);
-        self->m_window = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TComputerBrowserForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
-        std::fill(std::begin(self->m_controls), std::end(self->m_controls), nullptr);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    try {
-        return self->handle(message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the system's message dispatch.
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
+    m_window = window;
+}
+
+void TComputerBrowserForm::detachWindow()
+{
+    m_window = nullptr;
+    std::fill(std::begin(m_controls), std::end(m_controls), nullptr);
 }
 
 LRESULT TComputerBrowserForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -326,17 +297,7 @@ LRESULT TComputerBrowserForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_ACTIVATE:
         // The focus comes back to the control that had it, not to the window.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = GetFocus();
-            if (focus != nullptr && IsChild(m_window, focus))
-                m_lastFocus = focus;
-        } else if (HIWORD(wParam) == 0) {
-            if (m_lastFocus != nullptr && IsChild(m_window, m_lastFocus) && IsWindowEnabled(m_lastFocus)
-                && IsWindowVisible(m_lastFocus))
-                ::SetFocus(m_lastFocus);
-            else
-                ::SetFocus(GetNextDlgTabItem(m_window, nullptr, FALSE));
-        }
+        m_focus.activate(m_window, wParam);
         return 0;
     case WM_CLOSE:
         // The close box counts as Cancel.
@@ -349,20 +310,6 @@ LRESULT TComputerBrowserForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcA(m_window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK TComputerBrowserForm::buttonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                                  DWORD_PTR form)
-{
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(button, &TComputerBrowserForm::buttonProc, kButtonSubclass);
-        return DefSubclassProc(button, message, wParam, lParam);
-    }
-    try {
-        return reinterpret_cast<TComputerBrowserForm*>(form)->handleButton(button, message, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
 }
 
 // Enter on a focused button clicks it, as Space does; the dialog manager

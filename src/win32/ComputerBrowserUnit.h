@@ -5,6 +5,7 @@
 #include "win32/Pictures.h"
 #include "win32/ProgressBarXPUnit.h"
 #include "win32/WindowFonts.h"
+#include "win32/WindowObject.h"
 
 #include "forms/ComputerBrowserRules.h"
 #include "forms/ComputerBrowserView.h"
@@ -74,9 +75,10 @@ private:
     forms::BusyBar& ProgressBarXP() override;
     void Close(int ModalResult) override;
 
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK buttonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR form);
+    template <class T>
+    friend LRESULT CALLBACK objectWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void attachWindow(HWND window);
+    void detachWindow();
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleButton(HWND button, UINT message, WPARAM wParam, LPARAM lParam);
     void drawButton(const DRAWITEMSTRUCT& item) const;
@@ -99,7 +101,7 @@ private:
     // The push button under the mouse, drawn orange.
     HWND m_hotButton = nullptr;
     // The control that had the focus when the dialog was last deactivated.
-    HWND m_lastFocus = nullptr;
+    FocusMemory m_focus;
     // The window disabled while the dialog is shown, and who hears the result.
     HWND m_owner = nullptr;
     std::function<void(int)> m_closed;

@@ -29,8 +29,6 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 constexpr DWORD kWindowExStyle = WS_EX_CONTROLPARENT;
 constexpr int kClientWidth = 428;
 constexpr int kClientHeight = 398;
-constexpr int kDesignDpi = 96;
-constexpr UINT_PTR kKeysSubclass = 1;
 
 constexpr int kFirstId = static_cast<int>(MainFormControl::Image1);
 constexpr int kLastId = static_cast<int>(MainFormControl::ExitButton);
@@ -40,12 +38,6 @@ int id(MainFormControl control)
     return static_cast<int>(control);
 }
 
-int screenDpi()
-{
-    const WindowDc screen(nullptr);
-    const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSY);
-    return dpi > 0 ? dpi : kDesignDpi;
-}
 
 SIZE textSize(HFONT font, const char* text)
 {
@@ -56,13 +48,6 @@ SIZE textSize(HFONT font, const char* text)
     return {extent.right, extent.bottom};
 }
 
-// What the dialog manager asks a control about a key before it acts on it.
-bool asksAboutEnter(LPARAM lParam)
-{
-    const auto* message = reinterpret_cast<const MSG*>(lParam);
-    return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR)
-        && message->wParam == VK_RETURN;
-}
 
 void registerWindowClass(WNDPROC windowProc)
 {
@@ -96,7 +81,7 @@ TMainForm::TMainForm()
     , m_statusColour(toColorref(forms::kStatusRed))
 {
     m_editColours.fill(forms::SystemColour::Window);
-    registerWindowClass(&TMainForm::windowProc);
+    registerWindowClass(&objectWindowProc<TMainForm>);
     RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
     CreateWindowExA(kWindowExStyle, kWindowClass, kCaption, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -244,7 +229,7 @@ void TMainForm::createControls()
 
     for (MainFormControl keyed : {ComputerNameEdit, ComputerBrowseButton, YesRadioButton, NoRadioButton, UserNameEdit,
                                   PasswordEdit, DomainEdit, SubmitButton, CancelButton, ExitButton})
-        SetWindowSubclass(Handle(keyed), &TMainForm::controlProc, kKeysSubclass, reinterpret_cast<DWORD_PTR>(this));
+        subclassControl<TMainForm, &TMainForm::handleControl>(Handle(keyed), this);
 }
 
 void TMainForm::placeInCentre()
@@ -283,30 +268,17 @@ void TMainForm::moveFocusOffIfFocused(HWND control)
 
 // ---------------------------------------------------------------- messages
 
-LRESULT CALLBACK TMainForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+void TMainForm::attachWindow(HWND window)
 {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TMainForm*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
-        self->m_window = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        engine::SetShellOwner(window); // the links open owned by the main window
-    }
-    auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        engine::SetShellOwner(nullptr);
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
-        self->m_controls.fill(nullptr);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    try {
-        return self->handle(message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the system's message dispatch.
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
+    m_window = window;
+    engine::SetShellOwner(window); // the links open owned by the main window
+}
+
+void TMainForm::detachWindow()
+{
+    engine::SetShellOwner(nullptr);
+    m_window = nullptr;
+    m_controls.fill(nullptr);
 }
 
 LRESULT TMainForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -340,17 +312,7 @@ LRESULT TMainForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_ACTIVATE:
         // The focus comes back to the control that had it, not to the window.
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            const HWND focus = GetFocus();
-            if (focus != nullptr && IsChild(m_window, focus))
-                m_lastFocus = focus;
-        } else if (HIWORD(wParam) == 0) {
-            if (m_lastFocus != nullptr && IsChild(m_window, m_lastFocus) && IsWindowEnabled(m_lastFocus)
-                && IsWindowVisible(m_lastFocus))
-                ::SetFocus(m_lastFocus);
-            else
-                ::SetFocus(GetNextDlgTabItem(m_window, nullptr, FALSE));
-        }
+        m_focus.activate(m_window, wParam);
         return 0;
     case WM_CLOSE:
         // The close box ends the program, as Exit does.
@@ -441,21 +403,6 @@ HBRUSH TMainForm::controlColours(HDC dc, HWND control)
 bool TMainForm::setsHandCursor(HWND control) const
 {
     return control != nullptr && (control == Handle(MainFormControl::Image1) || control == Handle(MainFormControl::Label5));
-}
-
-LRESULT CALLBACK TMainForm::controlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR form)
-{
-    if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(control, &TMainForm::controlProc, kKeysSubclass);
-        return DefSubclassProc(control, message, wParam, lParam);
-    }
-    try {
-        return reinterpret_cast<TMainForm*>(form)->handleControl(control, message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind through the system's message dispatch.
-        return 0;
-    }
 }
 
 // The keys and focus changes the handlers hear about. Enter in a field or on a

@@ -3,6 +3,7 @@
 #include "win32/Pictures.h"
 #include "win32/ProgressBarXPUnit.h"
 #include "win32/WindowFonts.h"
+#include "win32/WindowObject.h"
 
 #include "forms/MainFormRules.h"
 #include "forms/MainFormView.h"
@@ -136,9 +137,10 @@ private:
     static constexpr int kControlCount = static_cast<int>(MainFormControl::ExitButton)
         - static_cast<int>(MainFormControl::Image1) + 1;
 
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK controlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                        DWORD_PTR form);
+    template <class T>
+    friend LRESULT CALLBACK objectWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void attachWindow(HWND window);
+    void detachWindow();
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleControl(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
     void command(MainFormControl control, int notification);
@@ -171,7 +173,7 @@ private:
     std::array<forms::SystemColour, 4> m_editColours{};
     COLORREF m_statusColour;
     // The control that had the focus when the window was last deactivated.
-    HWND m_lastFocus = nullptr;
+    FocusMemory m_focus;
     // Set while SetText changes an edit, which then runs its change handler once.
     bool m_settingText = false;
     ComputerBrowserForm* m_computerBrowserForm = nullptr;

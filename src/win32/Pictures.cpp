@@ -124,7 +124,7 @@ PictureBox::PictureBox(HWND parent, int id, const RECT& bounds, UniqueBitmap pic
     static const bool registered = [] {
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &PictureBox::windowProc;
+        windowClass.lpfnWndProc = &objectWindowProc<PictureBox>;
         windowClass.hInstance = thisModule();
         windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
         windowClass.lpszClassName = kWindowClass;
@@ -168,24 +168,6 @@ void PictureBox::paint(HDC target)
         SetBrushOrgEx(target, 0, 0, nullptr);
         StretchBlt(target, 0, 0, client.right, client.bottom, source.get(), 0, 0, size.cx, size.cy, SRCCOPY);
     }
-}
-
-LRESULT CALLBACK PictureBox::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<PictureBox*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
-        self->m_window = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<PictureBox*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    return self->handle(message, wParam, lParam);
 }
 
 LRESULT PictureBox::handle(UINT message, WPARAM wParam, LPARAM lParam)

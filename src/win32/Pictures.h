@@ -1,6 +1,7 @@
 #pragma once
 
 #include "win32/GdiOwners.h"
+#include "win32/WindowObject.h"
 
 namespace tollmere::win32 {
 
@@ -34,7 +35,10 @@ public:
     HBITMAP Picture() const { return m_picture.get(); }
 
 private:
-    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class T>
+    friend LRESULT CALLBACK objectWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void attachWindow(HWND window) { m_window = window; }
+    void detachWindow() { m_window = nullptr; }
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC target);
 

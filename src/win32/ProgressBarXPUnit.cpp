@@ -64,7 +64,7 @@ void DrawProgressXP(HDC canvas, const RECT& rect, std::int16_t percent)
 
 TProgressBarXP::TProgressBarXP(HWND parent, int id, const RECT& bounds, bool visible)
 {
-    registerWindowClass(&TProgressBarXP::windowProc);
+    registerWindowClass(&objectWindowProc<TProgressBarXP>);
     CreateWindowExA(0, kWindowClass, "", WS_CHILD | (visible ? WS_VISIBLE : 0), bounds.left, bounds.top,
                     bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisModule(), this);
@@ -132,24 +132,6 @@ void TProgressBarXP::Paint(HDC target)
     }
     DrawProgressXP(m_bufferDc.get(), client, static_cast<std::int16_t>(std::clamp(Percent(), 0, 100)));
     BitBlt(target, 0, 0, size.cx, size.cy, m_bufferDc.get(), 0, 0, SRCCOPY);
-}
-
-LRESULT CALLBACK TProgressBarXP::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<TProgressBarXP*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
-        self->m_window = window;
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TProgressBarXP*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        self->m_window = nullptr;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    return self->handle(message, wParam, lParam);
 }
 
 LRESULT TProgressBarXP::handle(UINT message, WPARAM wParam, LPARAM lParam)
