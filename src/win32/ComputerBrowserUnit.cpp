@@ -71,21 +71,6 @@ BYTE between(BYTE from, BYTE to, int step, int steps)
     return static_cast<BYTE>(from + (to - from) * step / (steps > 1 ? steps - 1 : 1));
 }
 
-void registerWindowClass(WNDPROC windowProc)
-{
-    static const bool registered = [windowProc] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = thisModule();
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExA(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
 UniqueFont titleFont(int dpi)
 {
     LOGFONTA font{};
@@ -104,7 +89,8 @@ TComputerBrowserForm::TComputerBrowserForm()
     , m_fonts(m_dpi)
     , m_titleFont(titleFont(m_dpi))
 {
-    registerWindowClass(&objectWindowProc<TComputerBrowserForm>);
+    registerWindowClass(
+        {kWindowClass, &objectWindowProc<TComputerBrowserForm>, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))});
     RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
     const int width = frame.right - frame.left;
@@ -139,24 +125,18 @@ HWND TComputerBrowserForm::Handle(ComputerBrowserControl control) const
 
 int TComputerBrowserForm::scale(int pixels) const
 {
-    return MulDiv(pixels, m_dpi, kDesignDpi);
+    return m_scale(pixels);
 }
 
 RECT TComputerBrowserForm::bounds(int x, int y, int width, int height) const
 {
-    const int left = scale(x);
-    const int top = scale(y);
-    return {left, top, left + scale(width), top + scale(height)};
+    return m_scale.bounds(x, y, width, height);
 }
 
 HWND TComputerBrowserForm::create(ComputerBrowserControl control, const char* className, const char* text,
                                   DWORD style, RECT where, HFONT font)
 {
-    const HWND window = CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, where.left, where.top,
-                                        where.right - where.left, where.bottom - where.top, m_window,
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id(control))), thisModule(),
-                                        nullptr);
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const HWND window = createChild(m_window, id(control), className, text, style, 0, where, font);
     m_controls[id(control) - kFirstId] = window;
     return window;
 }

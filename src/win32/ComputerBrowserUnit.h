@@ -5,6 +5,7 @@
 #include "win32/Pictures.h"
 #include "win32/ProgressBarXPUnit.h"
 #include "win32/WindowFonts.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowObject.h"
 
 #include "forms/ComputerBrowserRules.h"
@@ -90,6 +91,7 @@ private:
     RECT bounds(int x, int y, int width, int height) const;
 
     int m_dpi = 96;
+    DesignScale m_scale{m_dpi};
     WindowFonts m_fonts;
     UniqueFont m_titleFont;
     HWND m_window = nullptr;

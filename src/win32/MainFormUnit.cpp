@@ -49,28 +49,6 @@ SIZE textSize(HFONT font, const char* text)
 }
 
 
-void registerWindowClass(WNDPROC windowProc)
-{
-    static const bool registered = [windowProc] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = thisModule();
-        // Shared icons belong to the system: nobody destroys them.
-        windowClass.hIcon = static_cast<HICON>(LoadImageA(thisModule(), MAKEINTRESOURCEA(IDI_TOLLMERE), IMAGE_ICON,
-                                                          GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                                          LR_SHARED));
-        windowClass.hIconSm = static_cast<HICON>(LoadImageA(thisModule(), MAKEINTRESOURCEA(IDI_TOLLMERE),
-                                                            IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                            GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExA(&windowClass) != 0;
-    }();
-    (void)registered;
-}
-
 } // namespace
 
 TMainForm::TMainForm()
@@ -81,7 +59,14 @@ TMainForm::TMainForm()
     , m_statusColour(toColorref(forms::kStatusRed))
 {
     m_editColours.fill(forms::SystemColour::Window);
-    registerWindowClass(&objectWindowProc<TMainForm>);
+    // Shared icons belong to the system: nobody destroys them.
+    registerWindowClass({kWindowClass, &objectWindowProc<TMainForm>, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+                         static_cast<HICON>(LoadImageA(thisModule(), MAKEINTRESOURCEA(IDI_TOLLMERE), IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                                                       LR_SHARED)),
+                         static_cast<HICON>(LoadImageA(thisModule(), MAKEINTRESOURCEA(IDI_TOLLMERE), IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                       LR_SHARED))});
     RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
     CreateWindowExA(kWindowExStyle, kWindowClass, kCaption, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -135,24 +120,18 @@ void TMainForm::SetComputerBrowserForm(ComputerBrowserForm* form)
 
 int TMainForm::scale(int pixels) const
 {
-    return MulDiv(pixels, m_dpi, kDesignDpi);
+    return m_scale(pixels);
 }
 
 RECT TMainForm::bounds(int x, int y, int width, int height) const
 {
-    const int left = scale(x);
-    const int top = scale(y);
-    return {left, top, left + scale(width), top + scale(height)};
+    return m_scale.bounds(x, y, width, height);
 }
 
 HWND TMainForm::create(MainFormControl control, HWND parent, const char* className, const char* text, DWORD style,
                        DWORD exStyle, RECT where, HFONT font)
 {
-    const HWND window = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, where.left, where.top,
-                                        where.right - where.left, where.bottom - where.top, parent,
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id(control))), thisModule(),
-                                        nullptr);
-    SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const HWND window = createChild(parent, id(control), className, text, style, exStyle, where, font);
     m_controls[static_cast<std::size_t>(id(control) - kFirstId)] = window;
     return window;
 }

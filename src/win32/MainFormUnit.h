@@ -3,6 +3,7 @@
 #include "win32/Pictures.h"
 #include "win32/ProgressBarXPUnit.h"
 #include "win32/WindowFonts.h"
+#include "win32/WindowClass.h"
 #include "win32/WindowObject.h"
 
 #include "forms/MainFormRules.h"
@@ -161,6 +162,7 @@ private:
     forms::SystemColour* editColour(HWND edit);
 
     int m_dpi = 96;
+    DesignScale m_scale{m_dpi};
     std::shared_ptr<Win32Dispatcher> m_dispatcher;
     forms::MainFormRules m_rules;
     WindowFonts m_fonts;

@@ -1,6 +1,7 @@
 #include "win32/Panel.h"
 
 #include "win32/Module.h"
+#include "win32/WindowClass.h"
 
 namespace tollmere::win32 {
 
@@ -28,17 +29,8 @@ LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 HWND CreatePanel(HWND parent, int id, const RECT& bounds)
 {
-    static const bool registered = [] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &panelProc;
-        windowClass.hInstance = thisModule();
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExA(&windowClass) != 0;
-    }();
-    (void)registered;
+    registerWindowClass(
+        {kWindowClass, &panelProc, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))});
     return CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds.left,
                            bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisModule(), nullptr);

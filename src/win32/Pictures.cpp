@@ -1,6 +1,7 @@
 #include "win32/Pictures.h"
 
 #include "win32/Module.h"
+#include "win32/WindowClass.h"
 
 #include <wincodec.h>
 
@@ -121,16 +122,7 @@ PictureBox::PictureBox(HWND parent, int id, const RECT& bounds, UniqueBitmap pic
     : m_picture(std::move(picture))
     , m_transparent(transparent)
 {
-    static const bool registered = [] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &objectWindowProc<PictureBox>;
-        windowClass.hInstance = thisModule();
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExA(&windowClass) != 0;
-    }();
-    (void)registered;
+    registerWindowClass({kWindowClass, &objectWindowProc<PictureBox>});
     if (m_transparent)
         m_transparentColour = BottomLeftColour(m_picture.get());
     CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top, bounds.right - bounds.left,

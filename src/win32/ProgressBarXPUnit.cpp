@@ -2,6 +2,7 @@
 
 #include "win32/Module.h"
 #include "win32/SystemColours.h"
+#include "win32/WindowClass.h"
 
 #include "forms/ProgressBarXPGeometry.h"
 
@@ -12,20 +13,6 @@ namespace tollmere::win32 {
 namespace {
 
 constexpr const char* kWindowClass = "TProgressBarXP";
-
-void registerWindowClass(WNDPROC windowProc)
-{
-    static const bool registered = [windowProc] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = thisModule();
-        windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExA(&windowClass) != 0;
-    }();
-    (void)registered;
-}
 
 void fill(HDC canvas, const forms::PixelRect& rect, forms::Rgb colour)
 {
@@ -64,7 +51,7 @@ void DrawProgressXP(HDC canvas, const RECT& rect, std::int16_t percent)
 
 TProgressBarXP::TProgressBarXP(HWND parent, int id, const RECT& bounds, bool visible)
 {
-    registerWindowClass(&objectWindowProc<TProgressBarXP>);
+    registerWindowClass({kWindowClass, &objectWindowProc<TProgressBarXP>});
     CreateWindowExA(0, kWindowClass, "", WS_CHILD | (visible ? WS_VISIBLE : 0), bounds.left, bounds.top,
                     bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisModule(), this);

@@ -1,6 +1,7 @@
 #include "win32/Win32Dispatcher.h"
 
 #include "win32/Module.h"
+#include "win32/WindowClass.h"
 
 #include <condition_variable>
 #include <exception>
@@ -34,15 +35,7 @@ struct Win32Dispatcher::Call {
 
 std::shared_ptr<Win32Dispatcher> Win32Dispatcher::create()
 {
-    static const bool registered = [] {
-        WNDCLASSEXA windowClass{};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = &Win32Dispatcher::windowProc;
-        windowClass.hInstance = thisModule();
-        windowClass.lpszClassName = kWindowClass;
-        return RegisterClassExA(&windowClass) != 0;
-    }();
-    (void)registered;
+    registerWindowClass({kWindowClass, &Win32Dispatcher::windowProc, nullptr, nullptr, nullptr, true});
 
     std::shared_ptr<Win32Dispatcher> dispatcher(new Win32Dispatcher());
     dispatcher->m_window =
