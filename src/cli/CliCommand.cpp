@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "PasswordInput.h"
+#include "engine/AccessHelpers.h"
 #include "engine/BeaconryThread.h"
 #include "engine/QueueDispatcher.h"
 #include "engine/Trim.h"
@@ -22,12 +23,17 @@ constexpr const char* kUsage =
     "registry, and with --reboot asks it to restart at once so the change takes effect.\n"
     "\n"
     "  --user NAME     act as this account towards COMPUTER; the password is read from\n"
-    "                  standard input (one line; from a terminal without echo)\n"
+    "                  standard input (one line of at most 1024 bytes; from a\n"
+    "                  terminal without echo).\n"
+    "                  DOMAIN\\name and name@domain name the account's domain, as on\n"
+    "                  Windows; .\\name is an account local to COMPUTER\n"
     "  --domain NAME   the account's domain (default: an account local to COMPUTER)\n"
     "  --reboot        force a restart of COMPUTER after a successful change\n"
     "  --help          show this text\n"
     "\n"
-    "Prints one status line and exits 0 on success, 1 on an error, 2 on bad usage.\n";
+    "Prints one status line and exits 0 on success, 1 on an error, 2 on bad usage, and\n"
+    "3 when the change was made but COMPUTER refused the restart. A refused restart or a\n"
+    "failed write adds a second line with the system's reason.\n";
 
 struct Request {
   bool enable = true;
@@ -49,8 +55,12 @@ class StatusLine final : public engine::ChangeWindow {
     failed = true;
   }
   void ShowIdle() override { idle = true; }
+  void WriteFailed(std::uint32_t SystemError) override { writeError = SystemError; }
+  void RestartRefused(std::uint32_t SystemError) override { restartError = SystemError; }
 
   std::string line;
+  std::uint32_t writeError = 0;
+  std::uint32_t restartError = 0;
   bool failed = false;
   bool idle = false;
 };
@@ -102,10 +112,38 @@ std::optional<Request> parse(const std::vector<std::string>& args, std::string& 
     problem = "the computer name is empty";
     return std::nullopt;
   }
+  if (request.user) {
+    auto account = splitAccount(*request.user, request.domain, problem);
+    if (!account) return std::nullopt;
+    request.user = account->user;
+    request.domain = account->domain;
+  }
   return request;
 }
 
 }  // namespace
+
+std::optional<Account> splitAccount(const std::string& user, const std::string& domain, std::string& problem) {
+  // Windows reads DOMAIN\name and name@domain as an account and its domain; handed on
+  // whole, the logon would fail as if the password were wrong.
+  const auto slash = user.find('\\');
+  const auto at = user.rfind('@');
+  if (slash == std::string::npos && at == std::string::npos) return Account{user, domain};
+  if (!engine::Trim(domain).empty()) {
+    problem = "--user " + user + " already names a domain: leave out --domain";
+    return std::nullopt;
+  }
+  Account account = slash != std::string::npos ? Account{user.substr(slash + 1), user.substr(0, slash)}
+                                                : Account{user.substr(0, at), user.substr(at + 1)};
+  if (engine::Trim(account.user).empty() || engine::Trim(account.domain).empty() ||
+      account.user.find_first_of("\\@") != std::string::npos) {
+    problem = "--user " + user + " is not an account: use NAME, DOMAIN\\NAME or NAME@DOMAIN";
+    return std::nullopt;
+  }
+  // ".\name": an account local to the computer, which an empty domain already means.
+  if (engine::Trim(account.domain) == ".") account.domain.clear();
+  return account;
+}
 
 bool workerStillRunning() { return g_workerStillRunning; }
 
@@ -124,11 +162,17 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     return 2;
   }
 
-  std::string password;
+  SecretString password;
   if (request->user) {
-    if (!readPassword(in, err, inputIsTerminal, password)) {
-      err << "tollmere-cli: no password on standard input\n\n" << kUsage;
-      return 2;
+    switch (readPassword(in, err, inputIsTerminal, password)) {
+      case PasswordRead::Ok:
+        break;
+      case PasswordRead::Missing:
+        err << "tollmere-cli: no password on standard input\n\n" << kUsage;
+        return 2;
+      case PasswordRead::TooLong:
+        err << "tollmere-cli: the password is longer than " << kMaxPasswordBytes << " bytes\n\n" << kUsage;
+        return 2;
     }
   }
 
@@ -136,8 +180,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   StatusLine window;
   auto* worker = engine::WorkerThread::create<engine::TBeaconryThread>(
       dispatcher, window, request->enable, request->reboot, request->computer, request->user.value_or(""),
-      password, request->domain);
-  std::fill(password.begin(), password.end(), '\0');
+      std::move(password), request->domain);
   window.FWorker = worker;
   worker->Resume();
   // The worker bounds its own waits (connect time-outs); wait for its end.
@@ -151,7 +194,15 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   g_workerStillRunning = dispatcher.use_count() > 1;
 
   out << window.line << '\n';
-  return window.failed ? 1 : 0;
+  if (window.failed) {
+    if (window.writeError != 0) out << "reason: " << engine::SystemErrorText(window.writeError) << '\n';
+    return 1;
+  }
+  if (window.restartError != 0) {
+    out << "restart refused: " << engine::SystemErrorText(window.restartError) << '\n';
+    return kRestartRefused;
+  }
+  return 0;
 }
 
 }  // namespace tollmere::cli

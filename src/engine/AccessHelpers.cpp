@@ -6,7 +6,7 @@
 
 namespace tollmere::engine {
 
-void LogonToComputer(const std::string& UserName, const std::string& Password, const std::string& Domain,
+void LogonToComputer(const std::string& UserName, const SecretString& Password, const std::string& Domain,
                      const std::string& Computer, HANDLE& Token) {
   const std::string user = Trim(UserName);
   if (user.empty()) return;
@@ -24,7 +24,7 @@ void LogonToComputer(const std::string& UserName, const std::string& Password, c
 }
 
 DWORD AddNetConnection(const std::string& LocalName, const std::string& RemoteName, const std::string& UserName,
-                       const std::string& Password) {
+                       const SecretString& Password) {
   // Empty texts stay empty texts: an empty password means no password, not the default one.
   std::string local = LocalName;
   std::string remote = RemoteName;

@@ -1,6 +1,5 @@
 #include "BeaconryThread.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "AccessHelpers.h"
@@ -27,7 +26,7 @@ std::runtime_error setDataFailed(const char* valueName) {
 }  // namespace
 
 TBeaconryThread::TBeaconryThread(ChangeWindow& Window, bool Enable, bool Reboot, std::string ComputerName,
-                                 std::string UserName, std::string Password, std::string Domain)
+                                 std::string UserName, SecretString Password, std::string Domain)
     : m_window(Window),
       FComputerName(std::move(ComputerName)),
       FUserName(std::move(UserName)),
@@ -35,8 +34,6 @@ TBeaconryThread::TBeaconryThread(ChangeWindow& Window, bool Enable, bool Reboot,
       FDomain(std::move(Domain)),
       FEnable(Enable),
       FReboot(Reboot) {}
-
-TBeaconryThread::~TBeaconryThread() { std::fill(FPassword.begin(), FPassword.end(), '\0'); }
 
 void TBeaconryThread::Cancel() {
   FCancelled = true;
@@ -79,15 +76,20 @@ void TBeaconryThread::ChangeStartMode() {
     accessor.root.reset(remote);
 
     DWORD disposition = 0;
-    RegCreateKeyExA(accessor.root.get(), kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                    accessor.key.receive(), &disposition);
+    const LONG created = RegCreateKeyExA(accessor.root.get(), kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                         KEY_ALL_ACCESS, nullptr, accessor.key.receive(), &disposition);
 
     const DWORD data = FEnable ? kEnabled : kDisabled;
-    if (!accessor.key || RegSetValueExA(accessor.key.get(), kValueName, 0, REG_DWORD,
-                                        reinterpret_cast<const BYTE*>(&data), sizeof data) != ERROR_SUCCESS)
+    const LONG written = accessor.key ? RegSetValueExA(accessor.key.get(), kValueName, 0, REG_DWORD,
+                                                       reinterpret_cast<const BYTE*>(&data), sizeof data)
+                                      : (created != ERROR_SUCCESS ? created : ERROR_INVALID_HANDLE);
+    if (written != ERROR_SUCCESS) {
+      m_writeError = static_cast<std::uint32_t>(written);
       throw setDataFailed(kValueName);
+    }
 
-    if (FReboot) RemoteReboot(FComputerName, false, true, 0);
+    // The mapped result loses the system's code; the last error still holds it.
+    if (FReboot && RemoteReboot(FComputerName, false, true, 0) != 0) m_restartError = GetLastError();
     Synchronize([this] { SyncSuccess(); });
   } catch (...) {
     accessor.close();  // released before the error is shown
@@ -97,11 +99,13 @@ void TBeaconryThread::ChangeStartMode() {
 
 void TBeaconryThread::SyncSuccess() {
   if (FCancelled) return;
+  if (m_restartError != 0) m_window.RestartRefused(m_restartError);
   m_window.ShowStatus((FEnable ? "CDROM drives enabled on " : "CDROM drives disabled on ") + FComputerName);
 }
 
 void TBeaconryThread::SyncError() {
   if (FCancelled) return;
+  if (m_writeError != 0) m_window.WriteFailed(m_writeError);
   m_window.ShowError(FErrorText);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "ChangeWindow.h"
 #include "WorkerThread.h"
+#include "secret/SecretString.h"
 
 namespace tollmere::engine {
 
@@ -11,8 +13,7 @@ namespace tollmere::engine {
 class TBeaconryThread final : public WorkerThread {
  public:
   TBeaconryThread(ChangeWindow& Window, bool Enable, bool Reboot, std::string ComputerName, std::string UserName,
-                  std::string Password, std::string Domain);
-  ~TBeaconryThread() override;
+                  SecretString Password, std::string Domain);
 
   // Main thread: the window no longer listens; the run goes on silently.
   void Cancel();
@@ -34,12 +35,14 @@ class TBeaconryThread final : public WorkerThread {
   ChangeWindow& m_window;
   std::string FComputerName;
   std::string FUserName;
-  std::string FPassword;
+  SecretString FPassword;
   std::string FDomain;
   bool FEnable;
   bool FReboot;
   std::string FErrorText;
   bool FCancelled = false;
+  std::uint32_t m_writeError = 0;    // the system's code behind a failed write
+  std::uint32_t m_restartError = 0;  // the system's code of a refused restart
 };
 
 }  // namespace tollmere::engine

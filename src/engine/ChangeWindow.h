@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace tollmere::engine {
@@ -12,6 +13,11 @@ class ChangeWindow {
   virtual void ShowStatus(const std::string& Text) = 0;
   virtual void ShowError(const std::string& Text) = 0;
   virtual void ShowIdle() = 0;
+
+  // What the window's texts leave out, for the command: the system's code behind a
+  // failed write (before ShowError), and a refused restart (before ShowStatus).
+  virtual void WriteFailed(std::uint32_t /*SystemError*/) {}
+  virtual void RestartRefused(std::uint32_t /*SystemError*/) {}
 
   // The running worker, or none.
   TBeaconryThread* FWorker = nullptr;

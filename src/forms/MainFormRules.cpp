@@ -103,8 +103,8 @@ void MainFormRules::StartChange()
     std::string password = m_view.Text(MainControl::PasswordEdit);
     auto* worker = engine::WorkerThread::create<engine::TBeaconryThread>(
         m_dispatcher.lock(), static_cast<engine::ChangeWindow&>(*this), m_view.Checked(MainControl::EnableRadioButton),
-        m_view.Checked(MainControl::RebootCheckBox), computerName, m_view.Text(MainControl::UserNameEdit), password,
-        m_view.Text(MainControl::DomainEdit));
+        m_view.Checked(MainControl::RebootCheckBox), computerName, m_view.Text(MainControl::UserNameEdit),
+        SecretString(password), m_view.Text(MainControl::DomainEdit));
     std::fill(password.begin(), password.end(), '\0');
 
     FWorker = worker;

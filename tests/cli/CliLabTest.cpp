@@ -1,10 +1,13 @@
 // tollmere-cli against the lab's targets.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "CliCommand.h"
 #include "LabTools.h"
+#include "engine/AccessHelpers.h"
 
 using tollmere::cli::runCli;
 using tollmere::labtest::labEnv;
@@ -47,8 +50,41 @@ TEST_F(CliLab, PlainUserGetsTheErrorLine) {
   const auto outcome =
       run({"enable", "HOST3", "--user", labEnv("TOLLMERE_LAB_USER")}, labEnv("TOLLMERE_LAB_USER_PASSWORD") + "\r\n");
   EXPECT_EQ(outcome.code, 1);
-  EXPECT_EQ(outcome.out, "Error: (Failed to set data for 'Start')\n");
+  // The window's line, then the system's reason, which the window does not show.
+  EXPECT_EQ(outcome.out, "Error: (Failed to set data for 'Start')\nreason: " +
+                             tollmere::engine::SystemErrorText(5) + "\n");
 }
+
+TEST_F(CliLab, RefusedRestartIsNamedWithItsOwnExitCode) {
+  const auto flag = std::filesystem::path(labEnv("TOLLMERE_LAB_RUN")) / "HOST3" / "refuse-restarts";
+  std::ofstream(flag).put('\n');
+  const auto outcome = run({"disable", "HOST3", "--user", labEnv("TOLLMERE_LAB_ADMIN_USER"), "--reboot"},
+                           labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
+  std::filesystem::remove(flag);
+  EXPECT_EQ(outcome.code, tollmere::cli::kRestartRefused) << outcome.err;
+  EXPECT_EQ(outcome.out, "CDROM drives disabled on HOST3\nrestart refused: " +
+                             tollmere::engine::SystemErrorText(5) + "\n");
+  EXPECT_EQ(tollmere::labtest::NetRegistry("HOST3").startValue(), 4u);
+}
+
+class CliAccountForm : public CliLab, public testing::WithParamInterface<const char*> {};
+
+// Handed on whole, these failed as a wrong password.
+TEST_P(CliAccountForm, NamesTheDomainAsWindowsReadsIt) {
+  std::string user = GetParam();
+  user.replace(user.find("ADMIN"), 5, labEnv("TOLLMERE_LAB_ADMIN_USER"));
+  const auto outcome = run({"disable", "HOST1", "--user", user}, labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
+  EXPECT_EQ(outcome.code, 0) << outcome.out;
+  EXPECT_EQ(outcome.out, "CDROM drives disabled on HOST1\n");
+  EXPECT_EQ(tollmere::labtest::NetRegistry("HOST1").startValue(), 4u);
+  tollmere::labtest::NetRegistry("HOST1").setStart(3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CliAccountForm, testing::Values("LABNET\\ADMIN", "ADMIN@LABNET", ".\\ADMIN"),
+                         [](const auto& testCase) {
+                           return std::string(testCase.index == 0 ? "DomainBackslash"
+                                              : testCase.index == 1 ? "AtRealm" : "DotBackslash");
+                         });
 
 struct RefusedAccount {
   const char* name;

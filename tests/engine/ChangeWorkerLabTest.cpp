@@ -77,7 +77,7 @@ class ChangeWorkerLab : public testing::Test {
 
   TBeaconryThread* start(bool enable, bool reboot, const std::string& computer, const Account& account = {}) {
     auto* worker = WorkerThread::create<TBeaconryThread>(dispatcher, window, enable, reboot, computer, account.user,
-                                                         account.password, account.domain);
+                                                         tollmere::SecretString(account.password), account.domain);
     window.FWorker = worker;
     worker->Resume();
     return worker;

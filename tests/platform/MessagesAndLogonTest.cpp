@@ -116,7 +116,7 @@ TEST(Logon, ImpersonationHoldsTheAccountForTheCallingThreadOnly) {
     ASSERT_TRUE(account);
     EXPECT_EQ(account->user, "labuser");
     EXPECT_EQ(account->domain, "HOST1");
-    EXPECT_EQ(account->password, "");
+    EXPECT_EQ(account->password.view(), "");
     std::thread([&] { seenByOther = impersonatedAccount(); }).join();
   }).join();
   EXPECT_FALSE(seenByOther);

@@ -23,7 +23,7 @@ TEST_P(LogonToken, IsWrittenOnlyWhenALogonIsAttempted) {
   const auto untouched = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x5A5A));
   HANDLE token = untouched;
   // Impersonation lasts as long as its thread: keep it off the test's own.
-  std::thread([&] { LogonToComputer(GetParam().user, "", "", "NO-SUCH-HOST-QT", token); }).join();
+  std::thread([&] { LogonToComputer(GetParam().user, tollmere::SecretString{}, "", "NO-SUCH-HOST-QT", token); }).join();
   if (!GetParam().attempted) {
     EXPECT_EQ(token, untouched);
     return;

@@ -25,8 +25,6 @@ ConnectionTable& connections() {
 
 }  // namespace
 
-Account::~Account() { std::fill(password.begin(), password.end(), '\0'); }
-
 std::optional<Account> recordedAccount(const std::string& host) {
   auto& table = connections();
   std::lock_guard lock(table.mutex);

@@ -1,21 +1,21 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "secret/SecretString.h"
 
 namespace tollmere::platform {
 
-// An account for outgoing connections. The password is wiped when the object dies.
+// An account for outgoing connections.
 struct Account {
   std::string user;
   std::string domain;
-  std::string password;
+  SecretString password;
 
   Account() = default;
-  Account(std::string u, std::string d, std::string p)
-      : user(std::move(u)), domain(std::move(d)), password(std::move(p)) {}
-  Account(const Account&) = default;
-  Account& operator=(const Account&) = default;
-  ~Account();
+  Account(std::string u, std::string d, std::string_view p)
+      : user(std::move(u)), domain(std::move(d)), password(p) {}
 };
 
 // The account the calling thread impersonates, if any.

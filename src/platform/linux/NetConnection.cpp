@@ -43,7 +43,7 @@ DWORD WNetAddConnection2A(LPNETRESOURCEA lpNetResource, LPCSTR lpPassword, LPCST
   } else {
     account.user = userName;
   }
-  account.password = lpPassword != nullptr ? lpPassword : "";
+  account.password.assign(lpPassword != nullptr ? lpPassword : "");
 
   const DWORD code = rpc::connectIpc(host, toCredentials(account), rpc::ConnectOptions{});
   if (code != ERROR_SUCCESS) return fail(code);

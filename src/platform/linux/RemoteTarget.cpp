@@ -16,7 +16,7 @@ rpc::Credentials toCredentials(const std::optional<Account>& account) {
   if (account) {
     credentials.user = account->user;
     credentials.domain = account->domain;
-    credentials.password.assign(account->password);
+    credentials.password = account->password;
   }
   return credentials;
 }

@@ -175,6 +175,34 @@ static struct loadparm_context *make_lp(TALLOC_CTX *mem, const shim_connect_para
     return lp;
 }
 
+/* Samba's copy of the password is freed without being cleared: clear it first. */
+static int wipe_secret(char *secret)
+{
+    explicit_bzero(secret, talloc_get_size(secret));
+    return 0;
+}
+
+static void mark_hash_secret(const void *ptr, int depth, int max_depth, int is_ref, void *private_data)
+{
+    (void)depth;
+    (void)max_depth;
+    (void)private_data;
+    /* The NT hash Samba derives for NTLM lives on below the connection, then is freed
+     * unwiped. */
+    if (!is_ref && strcmp(talloc_get_name(ptr), "struct samr_Password") == 0) {
+        talloc_set_destructor(discard_const_p(char, ptr), wipe_secret);
+    }
+}
+
+/* Frees a tree that may hold the password or its hash, clearing those first. */
+static void free_wiping_secrets(void *tree)
+{
+    if (tree != NULL) {
+        talloc_report_depth_cb(tree, 0, -1, mark_hash_secret, NULL);
+    }
+    talloc_free(tree);
+}
+
 static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context *ev,
                                           struct loadparm_context *lp, const shim_connect_params *params)
 {
@@ -187,6 +215,11 @@ static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context
             || !cli_credentials_set_domain(creds, params->domain ? params->domain : "", CRED_SPECIFIED)
             || !cli_credentials_set_password(creds, params->password ? params->password : "", CRED_SPECIFIED)) {
             return NULL;
+        }
+        /* The stored copy itself, not a duplicate. */
+        const char *stored = cli_credentials_get_password(creds);
+        if (stored != NULL) {
+            talloc_set_destructor(discard_const_p(char, stored), wipe_secret);
         }
         return creds;
     }
@@ -307,8 +340,11 @@ void shim_connect_free(shim_connect *request)
     if (request == NULL) {
         return;
     }
-    TALLOC_FREE(request->composite);
-    talloc_free(request);
+    if (request->composite != NULL) {
+        free_wiping_secrets(request->composite);
+        request->composite = NULL;
+    }
+    free_wiping_secrets(request);
 }
 
 static void call_done(struct tevent_req *req)
@@ -364,5 +400,5 @@ int shim_pipe_encrypted(shim_pipe *pipe)
 
 void shim_pipe_free(shim_pipe *pipe)
 {
-    talloc_free(pipe);
+    free_wiping_secrets(pipe);
 }
