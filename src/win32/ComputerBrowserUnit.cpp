@@ -71,23 +71,12 @@ BYTE between(BYTE from, BYTE to, int step, int steps)
     return static_cast<BYTE>(from + (to - from) * step / (steps > 1 ? steps - 1 : 1));
 }
 
-UniqueFont titleFont(int dpi)
-{
-    LOGFONTA font{};
-    font.lfHeight = -MulDiv(14, dpi, 72);
-    font.lfWeight = FW_NORMAL;
-    font.lfCharSet = DEFAULT_CHARSET;
-    font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    lstrcpynA(font.lfFaceName, "Arial", LF_FACESIZE);
-    return UniqueFont(CreateFontIndirectA(&font));
-}
-
 } // namespace
 
 TComputerBrowserForm::TComputerBrowserForm()
     : m_dpi(screenDpi())
     , m_fonts(m_dpi)
-    , m_titleFont(titleFont(m_dpi))
+    , m_titleFont(createFont(m_dpi, 14, FW_NORMAL, false, "Arial"))
 {
     registerWindowClass(
         {kWindowClass, &objectWindowProc<TComputerBrowserForm>, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))});

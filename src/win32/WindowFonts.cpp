@@ -2,12 +2,10 @@
 
 namespace tollmere::win32 {
 
-namespace {
-
-UniqueFont makeFont(int dpi, int weight, bool underlined)
+UniqueFont createFont(int dpi, int points, int weight, bool underlined, const char* face)
 {
     LOGFONTA font{};
-    font.lfHeight = -MulDiv(8, dpi, 72);
+    font.lfHeight = -MulDiv(points, dpi, 72);
     font.lfWeight = weight;
     font.lfUnderline = underlined ? TRUE : FALSE;
     font.lfCharSet = DEFAULT_CHARSET;
@@ -15,16 +13,14 @@ UniqueFont makeFont(int dpi, int weight, bool underlined)
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_SWISS;
-    lstrcpynA(font.lfFaceName, "MS Sans Serif", LF_FACESIZE);
+    lstrcpynA(font.lfFaceName, face, LF_FACESIZE);
     return UniqueFont(CreateFontIndirectA(&font));
 }
 
-} // namespace
-
 WindowFonts::WindowFonts(int dpi)
-    : regular(makeFont(dpi, FW_NORMAL, false))
-    , bold(makeFont(dpi, FW_BOLD, false))
-    , boldUnderlined(makeFont(dpi, FW_BOLD, true))
+    : regular(createFont(dpi, 8, FW_NORMAL, false, "MS Sans Serif"))
+    , bold(createFont(dpi, 8, FW_BOLD, false, "MS Sans Serif"))
+    , boldUnderlined(createFont(dpi, 8, FW_BOLD, true, "MS Sans Serif"))
 {
 }
 
