@@ -1,9 +1,10 @@
 """Times whole-process runs of the three clients from inside the lab's client
 namespace (bench/rpc/compare runs it through lab/lab exec).
 
-    measure.py OURS_BINARY HOST RUNS
+    measure.py OURS_BINARY CLI_BINARY HOST RUNS
 
-Prints one line per client: name and the best wall time in milliseconds.
+Prints one line per client: name and the best wall time in milliseconds
+("ours" is the bare client library, "cli" the whole tollmere-cli command).
 Passwords reach the clients on standard input, through an environment
 variable of that one process, or through an authentication file readable by
 us alone; never through argv.
@@ -29,7 +30,7 @@ def timed(command, **kwargs):
 
 
 def main():
-    ours, host, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    ours, cli, host, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     user = os.environ["TOLLMERE_LAB_ADMIN_USER"]
     password = os.environ["TOLLMERE_LAB_ADMIN_PASSWORD"]
     # The account lives on HOST1, whatever name the relay goes by.
@@ -45,6 +46,10 @@ def main():
         def run_ours():
             return timed([ours, host, user, domain, value], input=(password + "\n").encode())
 
+        def run_cli():
+            action = "enable" if value == "3" else "disable"
+            return timed([cli, action, host, "--user", user, "--domain", domain], input=(password + "\n").encode())
+
         def run_net():
             common = ["-S", host, "-A", auth]
             return (timed(["net", "rpc", "registry", "createkey", KEY] + common)
@@ -55,7 +60,7 @@ def main():
             return timed(["/usr/bin/python3", os.path.join(HERE, "impacket_change.py"), host, user, domain, value],
                          env=env)
 
-        clients = [("ours", run_ours), ("net", run_net), ("impacket", run_impacket)]
+        clients = [("ours", run_ours), ("cli", run_cli), ("net", run_net), ("impacket", run_impacket)]
         best = {name: float("inf") for name, _ in clients}
         # Interleaved, so that a noisy moment hurts every client alike.
         for _ in range(runs):

@@ -8,8 +8,11 @@
 #include "PasswordInput.h"
 #include "engine/AccessHelpers.h"
 #include "engine/BeaconryThread.h"
+#include "engine/ChangeSteps.h"
+#include "engine/NoAnswer.h"
 #include "engine/QueueDispatcher.h"
 #include "engine/Trim.h"
+#include "platform/CallTimeout.h"
 
 namespace tollmere::cli {
 namespace {
@@ -18,6 +21,7 @@ std::atomic<bool> g_workerStillRunning{false};
 
 constexpr const char* kUsage =
     "Usage: tollmere-cli enable|disable COMPUTER [--user NAME] [--domain NAME] [--reboot]\n"
+    "                   [--timeout SECONDS]\n"
     "\n"
     "Switches the CD-ROM drives of COMPUTER on (enable) or off (disable) through its remote\n"
     "registry, and with --reboot asks it to restart at once so the change takes effect.\n"
@@ -29,11 +33,16 @@ constexpr const char* kUsage =
     "                  Windows; .\\name is an account local to COMPUTER\n"
     "  --domain NAME   the account's domain (default: an account local to COMPUTER)\n"
     "  --reboot        force a restart of COMPUTER after a successful change\n"
+    "  --timeout SECONDS\n"
+    "                  how long to wait for each answer from COMPUTER, 1 to 600\n"
+    "                  (default 20); the whole change waits at most twice that\n"
     "  --help          show this text\n"
     "\n"
-    "Prints one status line and exits 0 on success, 1 on an error, 2 on bad usage, and\n"
-    "3 when the change was made but COMPUTER refused the restart. A refused restart or a\n"
-    "failed write adds a second line with the system's reason.\n";
+    "Prints one status line and exits 0 on success, 1 on an error (nothing written), 2 on\n"
+    "bad usage, 3 when the change was made but COMPUTER refused the restart or did not\n"
+    "confirm it, and 4 when the write went out but no answer came back, so the change\n"
+    "may or may not have been made (a read-back on a fresh connection could not show\n"
+    "it). A restart's or a write's failure adds a second line with the system's reason.\n";
 
 struct Request {
   bool enable = true;
@@ -41,7 +50,10 @@ struct Request {
   std::string computer;
   std::optional<std::string> user;
   std::string domain;
+  std::chrono::milliseconds timeout = platform::kDefaultCallTimeout;
 };
+
+constexpr int kMaxTimeoutSeconds = 600;
 
 // The window as the command sees it: it keeps the last line shown.
 class StatusLine final : public engine::ChangeWindow {
@@ -56,14 +68,26 @@ class StatusLine final : public engine::ChangeWindow {
   }
   void ShowIdle() override { idle = true; }
   void WriteFailed(std::uint32_t SystemError) override { writeError = SystemError; }
+  void WriteUnanswered(std::uint32_t SystemError) override {
+    writeError = SystemError;
+    unanswered = true;
+  }
   void RestartRefused(std::uint32_t SystemError) override { restartError = SystemError; }
 
   std::string line;
   std::uint32_t writeError = 0;
   std::uint32_t restartError = 0;
   bool failed = false;
+  bool unanswered = false;
   bool idle = false;
 };
+
+std::optional<std::chrono::seconds> parseSeconds(const std::string& text) {
+  if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const int seconds = std::stoi(text);
+  if (seconds < 1 || seconds > kMaxTimeoutSeconds) return std::nullopt;
+  return std::chrono::seconds(seconds);
+}
 
 std::optional<Request> parse(const std::vector<std::string>& args, std::string& problem) {
   Request request;
@@ -84,6 +108,15 @@ std::optional<Request> parse(const std::vector<std::string>& args, std::string& 
       auto domain = value("--domain");
       if (!domain) return std::nullopt;
       request.domain = *domain;
+    } else if (arg == "--timeout") {
+      auto seconds = value("--timeout");
+      if (!seconds) return std::nullopt;
+      const auto parsed = parseSeconds(*seconds);
+      if (!parsed) {
+        problem = "--timeout needs a whole number of seconds from 1 to " + std::to_string(kMaxTimeoutSeconds);
+        return std::nullopt;
+      }
+      request.timeout = *parsed;
     } else if (arg == "--reboot") {
       request.reboot = true;
     } else if (arg.starts_with("--")) {
@@ -176,6 +209,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     }
   }
 
+  platform::SetRemoteCallTimeout(request->timeout);
   auto dispatcher = std::make_shared<engine::QueueDispatcher>();
   StatusLine window;
   auto* worker = engine::WorkerThread::create<engine::TBeaconryThread>(
@@ -183,7 +217,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       std::move(password), request->domain);
   window.FWorker = worker;
   worker->Resume();
-  // The worker bounds its own waits (connect time-outs); wait for its end.
+  // The worker bounds its own wait; the steps behind it may still be closing keys.
   while (!window.idle) dispatcher->pump(std::chrono::milliseconds(100));
   dispatcher->close();
   // The worker lets go of the dispatcher as its thread ends; ending the process under a
@@ -191,15 +225,21 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (dispatcher.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  g_workerStillRunning = dispatcher.use_count() > 1;
+  // A moment for the closes to go out; a computer that stopped answering is not waited for.
+  const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (engine::ChangeSteps::Running() > 0 && std::chrono::steady_clock::now() < grace)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  g_workerStillRunning = dispatcher.use_count() > 1 || engine::ChangeSteps::Running() > 0;
 
   out << window.line << '\n';
   if (window.failed) {
     if (window.writeError != 0) out << "reason: " << engine::SystemErrorText(window.writeError) << '\n';
-    return 1;
+    return window.unanswered ? kOutcomeUnknown : 1;
   }
   if (window.restartError != 0) {
-    out << "restart refused: " << engine::SystemErrorText(window.restartError) << '\n';
+    // An unanswered request may still restart the computer: it is not called refused.
+    out << (engine::IsNoAnswer(window.restartError) ? "restart not confirmed: " : "restart refused: ")
+        << engine::SystemErrorText(window.restartError) << '\n';
     return kRestartRefused;
   }
   return 0;

@@ -8,10 +8,12 @@
 namespace tollmere::cli {
 
 // tollmere-cli enable|disable COMPUTER [--user NAME] [--domain NAME] [--reboot]
+//              [--timeout SECONDS]
 // Prints the status line the window would end with. Exit codes: 0 success, 1 error,
-// 2 bad usage, 3 changed but the restart was refused. With --user the password is the
-// first line of `in`.
+// 2 bad usage, 3 changed but the restart was refused or not confirmed, 4 the write went
+// unanswered. With --user the password is the first line of `in`.
 constexpr int kRestartRefused = 3;
+constexpr int kOutcomeUnknown = 4;
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
            bool inputIsTerminal);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -9,7 +10,9 @@
 namespace tollmere::engine {
 
 // Carries out one change request: sets the start mode of the target's CD-ROM driver
-// service in its remote registry and, when asked, requests a forced restart.
+// service in its remote registry and, when asked, requests a forced restart. The remote
+// steps run on a thread of their own; this one reports their outcome, or what is known
+// of it when the job's bound has passed.
 class TBeaconryThread final : public WorkerThread {
  public:
   TBeaconryThread(ChangeWindow& Window, bool Enable, bool Reboot, std::string ComputerName, std::string UserName,
@@ -22,12 +25,17 @@ class TBeaconryThread final : public WorkerThread {
   static constexpr const char* kValueName = "Start";
   static constexpr unsigned kEnabled = 3;
   static constexpr unsigned kDisabled = 4;
+  // Shown when the write went out and no verdict came back.
+  static constexpr const char* kNoAnswerText = "No answer in time: the change may have been made";
+
+  // The longest a job waits for its outcome: twice the remote call time-out, room for
+  // one stalled call and a read-back on a fresh connection.
+  static std::chrono::milliseconds JobBound();
 
  protected:
   void Execute() override;
 
  private:
-  void ChangeStartMode();
   void SyncSuccess();
   void SyncError();
   void SyncFinished();
@@ -41,7 +49,8 @@ class TBeaconryThread final : public WorkerThread {
   bool FReboot;
   std::string FErrorText;
   bool FCancelled = false;
-  std::uint32_t m_writeError = 0;    // the system's code behind a failed write
+  std::uint32_t m_writeError = 0;    // the system's code behind a failed or unanswered write
+  bool m_writeUnanswered = false;
   std::uint32_t m_restartError = 0;  // the system's code of a refused restart
 };
 

@@ -17,6 +17,8 @@ class ChangeWindow {
   // What the window's texts leave out, for the command: the system's code behind a
   // failed write (before ShowError), and a refused restart (before ShowStatus).
   virtual void WriteFailed(std::uint32_t /*SystemError*/) {}
+  // The write went out and no verdict came back (before ShowError).
+  virtual void WriteUnanswered(std::uint32_t /*SystemError*/) {}
   virtual void RestartRefused(std::uint32_t /*SystemError*/) {}
 
   // The running worker, or none.

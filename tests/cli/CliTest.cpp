@@ -67,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                               "no password on standard input"},
                     UsageCase{"DomainTwice", {"enable", "HOST1", "--user", "LABNET\\admin", "--domain", "LABNET"},
                               "already names a domain"},
-                    UsageCase{"NoAccountAfterDomain", {"enable", "HOST1", "--user", "LABNET\\"}, "is not an account"}),
+                    UsageCase{"NoAccountAfterDomain", {"enable", "HOST1", "--user", "LABNET\\"}, "is not an account"},
+                    UsageCase{"TimeoutWithoutValue", {"enable", "HOST1", "--timeout"}, "--timeout needs a value"},
+                    UsageCase{"TimeoutZero", {"enable", "HOST1", "--timeout", "0"}, "from 1 to 600"},
+                    UsageCase{"TimeoutBeyondTenMinutes", {"enable", "HOST1", "--timeout", "601"}, "from 1 to 600"},
+                    UsageCase{"TimeoutNegative", {"enable", "HOST1", "--timeout", "-5"}, "from 1 to 600"},
+                    UsageCase{"TimeoutNotANumber", {"enable", "HOST1", "--timeout", "20s"}, "from 1 to 600"},
+                    UsageCase{"TimeoutHuge", {"enable", "HOST1", "--timeout", "99999999999999999999"}, "from 1 to 600"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct AccountCase {

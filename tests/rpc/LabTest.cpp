@@ -333,6 +333,27 @@ TEST_F(Lab, AbandonedCallLeavesConnectionUsable)
     EXPECT_EQ(m_connection->openKey(m_hklm, cdromKey, 0x00020019, key), 0u);
 }
 
+// A call whose reply never comes ends after the call time-out, not Samba's 60 s; the
+// calls after it on that connection fail at once instead of queueing behind it.
+TEST_F(Lab, UnansweredCallEndsAtItsDeadline)
+{
+    const std::string host = env("TOLLMERE_LAB_SLOW_HOST");
+    labtest::StalledRelay relay(6); // the connect's six requests are answered, nothing after
+    ConnectOptions options;
+    options.callTimeout = 1s;
+    ASSERT_EQ(WinregConnection::connect(host, admin(firstTarget()), options, m_connection), 0u);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(m_connection->openLocalMachine(m_hklm), win32::Timeout);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, 900ms);
+    EXPECT_LT(elapsed, 10s);
+
+    start = std::chrono::steady_clock::now();
+    RegKey again;
+    EXPECT_EQ(m_connection->openLocalMachine(again), win32::Timeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+}
+
 // The real behaviour of a host that never answers: Windows gives up after
 // about 21 s with 53, and so do we, after our 20 s.
 TEST_F(Lab, SilentHostTimesOutWithBadNetpath)

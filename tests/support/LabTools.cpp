@@ -49,6 +49,36 @@ std::string NetRegistry::run(const std::string& arguments) const {
   return output;
 }
 
+namespace {
+
+// Runs the lab's own script with fixed arguments and returns what it printed.
+std::string labScript(const std::string& arguments) {
+  const std::string command = "'" + labEnv("TOLLMERE_LAB_SCRIPT") + "' " + arguments + " 2>&1";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+    pclose(pipe);
+  }
+  return output;
+}
+
+}  // namespace
+
+StalledRelay::StalledRelay(int requests, int connections, int skip) {
+  // One or two numbers of milliseconds, as the relay was given them.
+  std::istringstream fields(labScript("slow"));
+  int delay = 0;
+  while (fields >> delay) m_previousDelay += (m_previousDelay.empty() ? "" : " ") + std::to_string(delay);
+  labScript("slow 0");
+  labScript("stall " + std::to_string(requests) + " " + std::to_string(connections) + " " + std::to_string(skip));
+}
+
+StalledRelay::~StalledRelay() {
+  labScript("stall off");
+  if (!m_previousDelay.empty()) labScript("slow " + m_previousDelay);
+}
+
 std::optional<std::uint32_t> NetRegistry::startValue() const {
   const std::string output = run("getvalue 'HKLM\\SYSTEM\\CurrentControlSet\\Services\\Cdrom' Start");
   const auto at = output.find("Value      = ");

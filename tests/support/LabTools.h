@@ -34,6 +34,21 @@ class NetRegistry {
   std::filesystem::path m_dir;
 };
 
+// The slow host's relay for one test: no delay, and on the next `connections` new
+// connections (after `skip` relayed normally) the replies to every request after the
+// first `requests` are lost while the requests still reach the server. Put back as found
+// at the end.
+class StalledRelay {
+ public:
+  StalledRelay(int requests, int connections = 1, int skip = 0);
+  ~StalledRelay();
+  StalledRelay(const StalledRelay&) = delete;
+  StalledRelay& operator=(const StalledRelay&) = delete;
+
+ private:
+  std::string m_previousDelay;
+};
+
 // The restart requests the lab recorded for `host`, one line each
 // ("time=… host=… reboot=1 force=1 timeout=0 reason=0 message=").
 std::vector<std::string> shutdownRecords(const std::string& host);

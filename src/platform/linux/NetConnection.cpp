@@ -45,7 +45,7 @@ DWORD WNetAddConnection2A(LPNETRESOURCEA lpNetResource, LPCSTR lpPassword, LPCST
   }
   account.password.assign(lpPassword != nullptr ? lpPassword : "");
 
-  const DWORD code = rpc::connectIpc(host, toCredentials(account), rpc::ConnectOptions{});
+  const DWORD code = rpc::connectIpc(host, toCredentials(account), connectOptions());
   if (code != ERROR_SUCCESS) return fail(code);
   recordConnection(host, account);
   return ERROR_SUCCESS;

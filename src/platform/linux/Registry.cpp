@@ -43,7 +43,7 @@ LONG RegConnectRegistryA(LPCSTR lpMachineName, HKEY hKey, PHKEY phkResult) {
   if (host.empty()) return ERROR_BAD_NETPATH;
 
   std::unique_ptr<rpc::WinregConnection> connection;
-  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), rpc::ConnectOptions{}, connection);
+  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), connectOptions(), connection);
   if (code != ERROR_SUCCESS) return static_cast<LONG>(code);
 
   auto root = std::make_shared<RemoteKey>();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/CallTimeout.h"
+
 namespace tollmere::platform {
 
 std::string hostOfMachineName(const char* machineName) {
@@ -22,5 +24,12 @@ rpc::Credentials toCredentials(const std::optional<Account>& account) {
 }
 
 rpc::Credentials credentialsFor(const std::string& host) { return toCredentials(accountFor(host)); }
+
+rpc::ConnectOptions connectOptions() {
+  rpc::ConnectOptions options;
+  options.connectTimeout = RemoteCallTimeout();
+  options.callTimeout = RemoteCallTimeout();
+  return options;
+}
 
 }  // namespace tollmere::platform

@@ -16,4 +16,7 @@ std::string hostOfMachineName(const char* machineName);
 rpc::Credentials credentialsFor(const std::string& host);
 rpc::Credentials toCredentials(const std::optional<Account>& account);
 
+// The connect and each call wait at most the remote call time-out.
+rpc::ConnectOptions connectOptions();
+
 }  // namespace tollmere::platform

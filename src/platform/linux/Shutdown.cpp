@@ -18,7 +18,7 @@ BOOL InitiateSystemShutdownExA(LPSTR lpMachineName, LPSTR lpMessage, DWORD dwTim
     return FALSE;
   }
   std::unique_ptr<rpc::WinregConnection> connection;
-  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), rpc::ConnectOptions{}, connection);
+  DWORD code = rpc::WinregConnection::connect(host, credentialsFor(host), connectOptions(), connection);
   if (code == ERROR_SUCCESS) {
     rpc::ShutdownRequest request;
     request.message = lpMessage != nullptr ? lpMessage : "";

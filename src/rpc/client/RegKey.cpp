@@ -45,27 +45,13 @@ void RegKey::closeDetached()
     m_handle = {};
 }
 
-uint32_t RegKey::close(std::stop_token stop)
+uint32_t RegKey::close()
 {
     if (!m_session) {
         return win32::InvalidHandle;
     }
-    const auto session = std::move(m_session);
-    const winreg::BaseRegCloseKeyRequest request{m_handle};
-    m_handle = {};
-    std::vector<uint8_t> stub;
-    if (const uint32_t refused = winreg::encode(request, stub)) {
-        return refused;
-    }
-    std::vector<uint8_t> reply;
-    if (const uint32_t failed = session->call(request.opnum, std::move(stub), reply, stop)) {
-        return failed;
-    }
-    winreg::BaseRegCloseKeyResponse response;
-    if (const uint32_t malformed = winreg::decode(reply, response)) {
-        return malformed;
-    }
-    return response.returnValue;
+    closeDetached();
+    return 0;
 }
 
 } // namespace tollmere::rpc

@@ -1,12 +1,12 @@
 #pragma once
-// An open key on a remote registry. Dropping it sends BaseRegCloseKey without
-// waiting for the answer; close() waits and returns the server's code.
+// An open key on a remote registry. Closing or dropping it sends
+// BaseRegCloseKey without waiting for the answer: nothing the caller learns
+// waits behind a close, and a server that never answers holds nobody up.
 
 #include "ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <memory>
-#include <stop_token>
 
 namespace tollmere::rpc {
 
@@ -25,8 +25,9 @@ public:
 
     bool isOpen() const { return m_session != nullptr; }
     const ndr::ContextHandle& handle() const { return m_handle; }
-    // Closes the key on the server; the key is closed here whatever the answer.
-    uint32_t close(std::stop_token stop = {});
+    // Sends the close; the key is closed here at once. ERROR_INVALID_HANDLE
+    // when it was not open.
+    uint32_t close();
 
 private:
     friend class WinregConnection;

@@ -2,6 +2,7 @@
 
 #include "Win32Error.h"
 #include "client/HostName.h"
+#include "client/RoundTrip.h"
 #include "initshutdown/InitEx.h"
 #include "net/PipeSession.h"
 #include "winreg/BaseInitiateSystemShutdownEx.h"
@@ -32,6 +33,7 @@ net::SessionParameters sessionParameters(std::string_view host, const Credential
     auto secret = std::make_shared<SecretString>(credentials.password);
     parameters.secret = std::move(secret);
     parameters.connectTimeout = options.connectTimeout;
+    parameters.callTimeout = options.callTimeout;
     parameters.requireSigning = options.requireSigning;
     parameters.sealIfOffered = options.sealIfOffered;
     parameters.useKerberos = options.useKerberos;
@@ -44,6 +46,18 @@ bool restartNotOffered(uint32_t code)
 {
     return code == win32::RpcProcnumOutOfRange || code == win32::RpcUnknownIf
         || code == win32::CallNotImplemented;
+}
+
+// The same request on either interface.
+winreg::ShutdownParameters shutdownParameters(const ShutdownRequest& request)
+{
+    winreg::ShutdownParameters parameters;
+    parameters.lpMessage = request.message;
+    parameters.dwTimeout = request.timeoutSeconds;
+    parameters.bForceAppsClosed = request.forceAppsClosed;
+    parameters.bRebootAfterShutdown = request.reboot;
+    parameters.dwReason = request.reason;
+    return parameters;
 }
 
 } // namespace
@@ -84,32 +98,12 @@ bool WinregConnection::ownsKey(const RegKey& key) const
     return key.m_session == m_session;
 }
 
-uint32_t WinregConnection::transact(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& reply,
-                                    std::stop_token stop)
-{
-    return m_session->call(opnum, std::move(request), reply, stop);
-}
-
-template <class Request, class Response>
-uint32_t WinregConnection::roundTrip(const Request& request, Response& response, std::stop_token stop)
-{
-    std::vector<uint8_t> stub;
-    std::vector<uint8_t> reply;
-    if (const uint32_t failed = winreg::encode(request, stub)) {
-        return failed;
-    }
-    if (const uint32_t failed = transact(request.opnum, std::move(stub), reply, stop)) {
-        return failed;
-    }
-    return winreg::decode(reply, response);
-}
-
 uint32_t WinregConnection::openLocalMachine(RegKey& key, uint32_t samDesired, std::stop_token stop)
 {
     key = RegKey();
     const winreg::OpenLocalMachineRequest request{samDesired};
     winreg::OpenLocalMachineResponse response;
-    if (const uint32_t failed = roundTrip(request, response, stop)) {
+    if (const uint32_t failed = roundTrip(*m_session, request, response, stop)) {
         return failed;
     }
     if (response.returnValue == 0) {
@@ -131,7 +125,7 @@ uint32_t WinregConnection::createKey(const RegKey& parent, std::string_view subK
     request.dwOptions = winreg::RegOptionNonVolatile;
     request.samDesired = samDesired;
     winreg::BaseRegCreateKeyResponse response;
-    if (const uint32_t failed = roundTrip(request, response, stop)) {
+    if (const uint32_t failed = roundTrip(*m_session, request, response, stop)) {
         return failed;
     }
     if (response.returnValue == 0) {
@@ -155,7 +149,7 @@ uint32_t WinregConnection::openKey(const RegKey& parent, std::string_view subKey
     request.lpSubKey = std::string(subKey);
     request.samDesired = samDesired;
     winreg::BaseRegOpenKeyResponse response;
-    if (const uint32_t failed = roundTrip(request, response, stop)) {
+    if (const uint32_t failed = roundTrip(*m_session, request, response, stop)) {
         return failed;
     }
     if (response.returnValue == 0) {
@@ -176,7 +170,7 @@ uint32_t WinregConnection::setValue(const RegKey& key, std::string_view name, ui
     request.dwType = type;
     request.lpData.assign(data.begin(), data.end());
     winreg::BaseRegSetValueResponse response;
-    if (const uint32_t failed = roundTrip(request, response, stop)) {
+    if (const uint32_t failed = roundTrip(*m_session, request, response, stop)) {
         return failed;
     }
     return response.returnValue;
@@ -195,17 +189,13 @@ uint32_t WinregConnection::queryValue(const RegKey& key, std::string_view name, 
     request.lpValueName = std::string(name);
     request.lpcbData = firstQuerySize;
     for (int attempt = 0; attempt < maxQueryTries; ++attempt) {
-        std::vector<uint8_t> stub;
-        std::vector<uint8_t> reply;
         winreg::BaseRegQueryValueResponse response;
-        if (const uint32_t failed = winreg::encode(request, stub)) {
+        const uint32_t offered = request.lpcbData;
+        if (const uint32_t failed = roundTrip(*m_session, request, response, stop,
+                                              [offered](std::span<const uint8_t> reply, auto& decoded) {
+                                                  return winreg::decode(reply, offered, decoded);
+                                              })) {
             return failed;
-        }
-        if (const uint32_t failed = transact(request.opnum, std::move(stub), reply, stop)) {
-            return failed;
-        }
-        if (const uint32_t malformed = winreg::decode(reply, request.lpcbData, response)) {
-            return malformed;
         }
         if (response.returnValue == win32::MoreData) {
             // The value may have grown between two tries: ask again with the
@@ -232,31 +222,13 @@ uint32_t WinregConnection::initiateShutdown(const ShutdownRequest& request, std:
         return shutdownViaInitShutdown(request, stop);
     }
     winreg::BaseInitiateSystemShutdownExRequest call;
-    call.lpMessage = request.message;
-    call.dwTimeout = request.timeoutSeconds;
-    call.bForceAppsClosed = request.forceAppsClosed;
-    call.bRebootAfterShutdown = request.reboot;
-    call.dwReason = request.reason;
-    std::vector<uint8_t> stub;
-    std::vector<uint8_t> reply;
-    if (const uint32_t failed = winreg::encode(call, stub)) {
-        return failed;
-    }
-    const uint32_t failed = transact(call.opnum, std::move(stub), reply, stop);
-    if (restartNotOffered(failed)) {
-        return shutdownViaInitShutdown(request, stop);
-    }
-    if (failed != 0) {
-        return failed;
-    }
+    static_cast<winreg::ShutdownParameters&>(call) = shutdownParameters(request);
     winreg::BaseInitiateSystemShutdownExResponse response;
-    if (const uint32_t malformed = winreg::decode(reply, response)) {
-        return malformed;
-    }
-    if (restartNotOffered(response.returnValue)) {
+    const uint32_t failed = roundTrip(*m_session, call, response, stop);
+    if (restartNotOffered(failed) || (failed == 0 && restartNotOffered(response.returnValue))) {
         return shutdownViaInitShutdown(request, stop);
     }
-    return response.returnValue;
+    return failed != 0 ? failed : response.returnValue;
 }
 
 uint32_t WinregConnection::shutdownViaInitShutdown(const ShutdownRequest& request, std::stop_token stop)
@@ -267,22 +239,10 @@ uint32_t WinregConnection::shutdownViaInitShutdown(const ShutdownRequest& reques
         return failed;
     }
     initshutdown::InitExRequest call;
-    call.lpMessage = request.message;
-    call.dwTimeout = request.timeoutSeconds;
-    call.bForceAppsClosed = request.forceAppsClosed;
-    call.bRebootAfterShutdown = request.reboot;
-    call.dwReason = request.reason;
-    std::vector<uint8_t> stub;
-    std::vector<uint8_t> reply;
-    if (const uint32_t failed = initshutdown::encode(call, stub)) {
-        return failed;
-    }
-    if (const uint32_t failed = session->call(call.opnum, std::move(stub), reply, stop)) {
-        return failed;
-    }
+    static_cast<winreg::ShutdownParameters&>(call) = shutdownParameters(request);
     initshutdown::InitExResponse response;
-    if (const uint32_t malformed = initshutdown::decode(reply, response)) {
-        return malformed;
+    if (const uint32_t failed = roundTrip(*session, call, response, stop)) {
+        return failed;
     }
     return response.returnValue;
 }

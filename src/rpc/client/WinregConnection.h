@@ -3,6 +3,8 @@
 // RegConnectRegistry reaches it: SMB2/3 to \\HOST\IPC$, the winreg pipe,
 // DCE/RPC. Every call blocks its caller (any thread), runs on the network
 // thread and returns a Win32 code (0 = success) with outputs by reference.
+// A call unanswered within options.callTimeout returns ERROR_TIMEOUT (1460);
+// whether the server carried it out is then unknown.
 // Every call takes a stop_token: once stop is requested the call returns
 // ERROR_CANCELLED (1223) at once, and the network thread finishes or drops the
 // work by itself. Strings are UTF-8.
@@ -81,11 +83,6 @@ public:
 private:
     WinregConnection(std::string host, const Credentials& credentials, const ConnectOptions& options,
                      std::shared_ptr<net::PipeSession> session);
-    uint32_t transact(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& reply,
-                      std::stop_token stop);
-    // Encodes, sends and decodes one winreg call; the server's own code stays in response.
-    template <class Request, class Response>
-    uint32_t roundTrip(const Request& request, Response& response, std::stop_token stop);
     bool ownsKey(const RegKey& key) const;
     uint32_t shutdownViaInitShutdown(const ShutdownRequest& request, std::stop_token stop);
 

@@ -4,6 +4,7 @@
 // network thread then learns from `set` that nobody listens, and the result is
 // dropped there, on the network thread, which owns what it holds.
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -28,11 +29,18 @@ public:
         return true;
     }
 
-    // The result, or nothing when `stop` was requested before it came.
-    std::optional<Result> wait(std::stop_token stop)
+    // The result, or nothing when `stop` was requested or `deadline` passed
+    // before it came.
+    std::optional<Result> wait(std::stop_token stop,
+                               std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max())
     {
         std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, stop, [this] { return m_value.has_value(); });
+        const auto ready = [this] { return m_value.has_value(); };
+        if (deadline == std::chrono::steady_clock::time_point::max()) {
+            m_ready.wait(lock, stop, ready);
+        } else {
+            m_ready.wait_until(lock, stop, deadline, ready);
+        }
         if (!m_value) {
             m_abandoned = true;
             return std::nullopt;

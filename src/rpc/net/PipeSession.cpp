@@ -15,6 +15,7 @@ struct ConnectResult {
 
 struct ConnectContext {
     std::shared_ptr<Completion<ConnectResult>> done;
+    std::chrono::milliseconds callTimeout;
     shim::ShimConnect request{nullptr, &shim_connect_free};
 };
 
@@ -24,7 +25,7 @@ void onConnected(void* raw, uint32_t ntStatus, shim_pipe* pipe)
     std::unique_ptr<ConnectContext> context(static_cast<ConnectContext*>(raw));
     ConnectResult result{ntStatus, nullptr};
     if (pipe != nullptr) {
-        result.session = std::make_shared<PipeSession>(shim::adoptShimPipe(pipe));
+        result.session = std::make_shared<PipeSession>(shim::adoptShimPipe(pipe), context->callTimeout);
     }
     // We are deep inside Samba's handling of the bind reply: if the caller has
     // gone, the session must be released by a later job, not in here.
@@ -69,7 +70,8 @@ void onCallDone(void* raw, uint32_t ntStatus, const uint8_t* out, size_t outLeng
 
 } // namespace
 
-PipeSession::PipeSession(shim::ShimPipe pipe) : m_pipe(std::move(pipe))
+PipeSession::PipeSession(shim::ShimPipe pipe, std::chrono::milliseconds callTimeout)
+    : m_pipe(std::move(pipe)), m_callTimeout(callTimeout)
 {
     m_encrypted = m_pipe && shim_pipe_encrypted(m_pipe.get()) != 0;
 }
@@ -96,6 +98,7 @@ uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
     NetworkThread::instance().post([parameters = std::move(parameters), done] {
         auto context = std::make_unique<ConnectContext>();
         context->done = done;
+        context->callTimeout = parameters.callTimeout;
         const shim_connect_params params{
             parameters.host.c_str(),
             shimInterface(parameters.iface),
@@ -103,6 +106,7 @@ uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
             parameters.domain.c_str(),
             parameters.secret ? parameters.secret->c_str() : "",
             static_cast<unsigned>(parameters.connectTimeout.count()),
+            static_cast<unsigned>(parameters.callTimeout.count()),
             parameters.requireSigning ? 1 : 0,
             parameters.sealIfOffered ? 1 : 0,
             parameters.useKerberos ? 1 : 0,
@@ -154,13 +158,22 @@ uint32_t PipeSession::call(uint16_t opnum, std::vector<uint8_t> request, std::ve
     if (stop.stop_requested()) {
         return win32::Cancelled;
     }
+    if (m_stalled) {
+        return win32::Timeout;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + m_callTimeout;
     auto done = std::make_shared<Completion<CallResult>>();
     send(opnum, std::move(request), [done](uint32_t ntStatus, std::span<const uint8_t> stub) {
         done->set(CallResult{ntStatus, std::vector<uint8_t>(stub.begin(), stub.end())});
     });
-    auto result = done->wait(stop);
+    auto result = done->wait(stop, deadline);
     if (!result) {
-        return win32::Cancelled;
+        if (stop.stop_requested()) {
+            return win32::Cancelled;
+        }
+        // Samba's own time-out, a little later, drops the connection.
+        m_stalled = true;
+        return win32::Timeout;
     }
     if (result->ntStatus != 0) {
         return pdu::win32FromNtStatus(result->ntStatus, pdu::Phase::Call);
@@ -171,6 +184,9 @@ uint32_t PipeSession::call(uint16_t opnum, std::vector<uint8_t> request, std::ve
 
 void PipeSession::callDetached(uint16_t opnum, std::vector<uint8_t> request)
 {
+    if (m_stalled) {
+        return;
+    }
     send(opnum, std::move(request), [](uint32_t, std::span<const uint8_t>) {});
 }
 

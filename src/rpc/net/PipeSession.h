@@ -2,11 +2,14 @@
 // One bound DCE/RPC pipe (SMB2/3 to \\HOST\IPC$, a named pipe, a bind),
 // reached from any thread. Calls block their caller, run on the network
 // thread and return a Win32 code; a caller can abandon a call through its
-// stop_token and gets ERROR_CANCELLED at once.
+// stop_token and gets ERROR_CANCELLED at once. A call unanswered within the
+// session's call time-out gets ERROR_TIMEOUT, and so does every later call:
+// requests on a pipe are answered in order, so they would wait behind it.
 
 #include "client/Credentials.h"
 #include "shim/ShimPtr.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,6 +31,7 @@ struct SessionParameters {
     // Shared with the connect job only; wiped when both have let go.
     std::shared_ptr<const SecretString> secret;
     std::chrono::milliseconds connectTimeout{20000};
+    std::chrono::milliseconds callTimeout{20000};
     bool requireSigning = true;
     bool sealIfOffered = true;
     bool useKerberos = true;
@@ -44,12 +48,13 @@ public:
     // the stub.
     uint32_t call(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& response,
                   std::stop_token stop);
-    // Sends without waiting; the reply is dropped. For releasing server state.
+    // Sends without waiting; the reply is dropped. For releasing server state;
+    // nothing is sent on a pipe that stopped answering.
     void callDetached(uint16_t opnum, std::vector<uint8_t> request);
 
     bool encrypted() const { return m_encrypted; }
 
-    explicit PipeSession(shim::ShimPipe pipe);
+    PipeSession(shim::ShimPipe pipe, std::chrono::milliseconds callTimeout);
     ~PipeSession();
     PipeSession(const PipeSession&) = delete;
     PipeSession& operator=(const PipeSession&) = delete;
@@ -60,6 +65,8 @@ private:
 
     shim::ShimPipe m_pipe; // touched on the network thread only
     bool m_encrypted = false;
+    std::chrono::milliseconds m_callTimeout;
+    std::atomic<bool> m_stalled{false};
 };
 
 } // namespace tollmere::rpc::net

@@ -47,6 +47,7 @@ struct shim_pipe {
 
 struct shim_connect {
     shim_loop *loop;
+    unsigned call_timeout_ms;
     struct composite_context *composite;
     struct tevent_timer *timer;
     shim_pipe *pipe;
@@ -255,6 +256,11 @@ static void connect_done(struct composite_context *composite)
         pipe = talloc_steal(request->loop, request->pipe);
         pipe->pipe = dcerpc;
         request->pipe = NULL;
+        if (request->call_timeout_ms != 0) {
+            /* Whole seconds, a little after the caller's own deadline: the caller
+             * reports first, then Samba drops the stalled connection. */
+            dcerpc_binding_handle_set_timeout(dcerpc->binding_handle, request->call_timeout_ms / 1000 + 2);
+        }
     }
     connect_finish(request, status, pipe);
 }
@@ -287,6 +293,7 @@ shim_connect *shim_connect_send(shim_loop *loop, const shim_connect_params *para
         return NULL;
     }
     request->loop = loop;
+    request->call_timeout_ms = params->call_timeout_ms;
     request->done = done;
     request->ctx = ctx;
     request->pipe = talloc_zero(request, shim_pipe);

@@ -30,7 +30,8 @@ typedef struct shim_connect_params {
     const char *user;             /* NULL or empty: the caller's own identity */
     const char *domain;
     const char *password;
-    unsigned timeout_ms;          /* 0: Samba's own (60 s) */
+    unsigned timeout_ms;          /* the connect's; 0: Samba's own (60 s) */
+    unsigned call_timeout_ms;     /* each call's; 0: Samba's own (60 s) */
     int require_signing;
     int seal_if_offered;
     int use_kerberos;             /* 0 off, 1 when available */
