@@ -195,6 +195,28 @@ static void mark_hash_secret(const void *ptr, int depth, int max_depth, int is_r
     }
 }
 
+static void wipe_hash(const void *ptr, int depth, int max_depth, int is_ref, void *private_data)
+{
+    (void)depth;
+    (void)max_depth;
+    (void)private_data;
+    if (!is_ref && strcmp(talloc_get_name(ptr), "struct samr_Password") == 0) {
+        explicit_bzero(discard_const_p(char, ptr), talloc_get_size(ptr));
+    }
+}
+
+/* Once the session is set up, neither the password nor its hash is used again, but the
+ * connection keeps its credentials object until it is freed, which may be never when
+ * the program ends with calls in flight: clear both in place now. */
+static void forget_secrets(shim_pipe *pipe)
+{
+    const char *stored = cli_credentials_get_password(pipe->creds);
+    if (stored != NULL) {
+        explicit_bzero(discard_const_p(char, stored), strlen(stored));
+    }
+    talloc_report_depth_cb(pipe, 0, -1, wipe_hash, NULL);
+}
+
 /* Frees a tree that may hold the password or its hash, clearing those first. */
 static void free_wiping_secrets(void *tree)
 {
@@ -256,6 +278,7 @@ static void connect_done(struct composite_context *composite)
         pipe = talloc_steal(request->loop, request->pipe);
         pipe->pipe = dcerpc;
         request->pipe = NULL;
+        forget_secrets(pipe);
         if (request->call_timeout_ms != 0) {
             /* Whole seconds, a little after the caller's own deadline: the caller
              * reports first, then Samba drops the stalled connection. */
