@@ -12,6 +12,7 @@
 #include "LabTools.h"
 #include "engine/BeaconryThread.h"
 #include "engine/QueueDispatcher.h"
+#include "platform/CallTimeout.h"
 
 using namespace std::chrono_literals;
 using namespace tollmere::engine;
@@ -222,6 +223,22 @@ TEST_F(ChangeWorkerLab, CancelledJobStillWritesAndRestartsButShowsNothing) {
   EXPECT_TRUE(window.events.empty());
   EXPECT_EQ(NetRegistry("HOST1").startValue(), 4u);
   EXPECT_EQ(shutdownRecords("HOST1").size(), before + 1);
+}
+
+// The write's reply and the read-back's are lost on their way back from the target: the
+// window hears within the job's bound that the change may have been made (the target
+// did make it), instead of a failure after Samba's own minute.
+TEST_F(ChangeWorkerLab, UnansweredWriteShowsThatTheChangeMayHaveBeenMade) {
+  struct ShortCalls {
+    ShortCalls() { tollmere::platform::SetRemoteCallTimeout(2s); }
+    ~ShortCalls() { tollmere::platform::SetRemoteCallTimeout(tollmere::platform::kDefaultCallTimeout); }
+  } shortCalls;
+  tollmere::labtest::StalledRelay relay(8, 2);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(false, false, labEnv("TOLLMERE_LAB_SLOW_HOST"), admin()),
+            (Events{std::string("error:") + TBeaconryThread::kNoAnswerText, "idle"}));
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, TBeaconryThread::JobBound() + 3s);
+  EXPECT_EQ(NetRegistry("HOST1").startValue(), 4u);
 }
 
 TEST_F(ChangeWorkerLab, TwoWorkersAtOnceBothReport) {

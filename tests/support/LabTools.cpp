@@ -36,34 +36,29 @@ NetRegistry::~NetRegistry() {
   std::filesystem::remove_all(m_dir, ignored);
 }
 
-std::string NetRegistry::run(const std::string& arguments) const {
-  // Host names come from the lab's own list, never from a test's input.
-  const std::string command =
-      "net rpc registry " + arguments + " -S '" + m_host + "' -A '" + (m_dir / "auth").string() + "' 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-    pclose(pipe);
-  }
-  return output;
-}
-
 namespace {
 
-// Runs the lab's own script with fixed arguments and returns what it printed.
-std::string labScript(const std::string& arguments) {
-  const std::string command = "'" + labEnv("TOLLMERE_LAB_SCRIPT") + "' " + arguments + " 2>&1";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+// What a shell command made of the tests' own fixed strings printed.
+std::string output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
     pclose(pipe);
   }
-  return output;
+  return text;
+}
+
+std::string labScript(const std::string& arguments) {
+  return output("'" + labEnv("TOLLMERE_LAB_SCRIPT") + "' " + arguments);
 }
 
 }  // namespace
+
+std::string NetRegistry::run(const std::string& arguments) const {
+  // Host names come from the lab's own list, never from a test's input.
+  return output("net rpc registry " + arguments + " -S '" + m_host + "' -A '" + (m_dir / "auth").string() + "'");
+}
 
 StalledRelay::StalledRelay(int requests, int connections, int skip) {
   // One or two numbers of milliseconds, as the relay was given them.
