@@ -21,7 +21,7 @@ std::atomic<bool> g_workerStillRunning{false};
 
 constexpr const char* kUsage =
     "Usage: tollmere-cli enable|disable COMPUTER [--user NAME] [--domain NAME] [--reboot]\n"
-    "                   [--timeout SECONDS]\n"
+    "                   [--timeout SECONDS] [--no-service-start]\n"
     "\n"
     "Switches the CD-ROM drives of COMPUTER on (enable) or off (disable) through its remote\n"
     "registry, and with --reboot asks it to restart at once so the change takes effect.\n"
@@ -33,6 +33,11 @@ constexpr const char* kUsage =
     "                  Windows; .\\name is an account local to COMPUTER\n"
     "  --domain NAME   the account's domain (default: an account local to COMPUTER)\n"
     "  --reboot        force a restart of COMPUTER after a successful change\n"
+    "  --no-service-start\n"
+    "                  leave COMPUTER's services alone. By default, when its Remote\n"
+    "                  Registry service is stopped or disabled (as on Windows 10 and 11),\n"
+    "                  the command starts it through COMPUTER's service manager, makes the\n"
+    "                  change, and puts the service back as it was found\n"
     "  --timeout SECONDS\n"
     "                  how long to wait for each answer from COMPUTER, 1 to 600\n"
     "                  (default 20); the whole change waits at most twice that\n"
@@ -51,6 +56,7 @@ struct Request {
   std::optional<std::string> user;
   std::string domain;
   std::chrono::milliseconds timeout = platform::kDefaultCallTimeout;
+  bool serviceStart = true;
 };
 
 constexpr int kMaxTimeoutSeconds = 600;
@@ -73,10 +79,12 @@ class StatusLine final : public engine::ChangeWindow {
     unanswered = true;
   }
   void RestartRefused(std::uint32_t SystemError) override { restartError = SystemError; }
+  void ServiceNotRestored(std::uint32_t SystemError) override { serviceError = SystemError; }
 
   std::string line;
   std::uint32_t writeError = 0;
   std::uint32_t restartError = 0;
+  std::uint32_t serviceError = 0;
   bool failed = false;
   bool unanswered = false;
   bool idle = false;
@@ -117,6 +125,8 @@ std::optional<Request> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       request.timeout = *parsed;
+    } else if (arg == "--no-service-start") {
+      request.serviceStart = false;
     } else if (arg == "--reboot") {
       request.reboot = true;
     } else if (arg.starts_with("--")) {
@@ -216,6 +226,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       dispatcher, window, request->enable, request->reboot, request->computer, request->user.value_or(""),
       std::move(password), request->domain);
   window.FWorker = worker;
+  worker->SetServiceStart(request->serviceStart);
   worker->Resume();
   // The worker bounds its own wait; the steps behind it may still be closing keys.
   while (!window.idle) dispatcher->pump(std::chrono::milliseconds(100));
@@ -232,6 +243,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   g_workerStillRunning = dispatcher.use_count() > 1 || engine::ChangeSteps::Running() > 0;
 
   out << window.line << '\n';
+  if (window.serviceError != 0)
+    out << "Remote Registry service not put back: " << engine::SystemErrorText(window.serviceError) << '\n';
   if (window.failed) {
     if (window.writeError != 0) out << "reason: " << engine::SystemErrorText(window.writeError) << '\n';
     return window.unanswered ? kOutcomeUnknown : 1;

@@ -25,9 +25,10 @@ std::chrono::milliseconds TBeaconryThread::JobBound() { return 2 * platform::Rem
 void TBeaconryThread::Execute() {
   const auto deadline = std::chrono::steady_clock::now() + JobBound();
   auto steps = ChangeSteps::Start(
-      ChangeRequest{FEnable, FReboot, FComputerName, FUserName, std::move(FPassword), FDomain});
+      ChangeRequest{FEnable, FReboot, FComputerName, FUserName, std::move(FPassword), FDomain, m_serviceStart});
   const ChangeOutcome outcome = steps->WaitUntil(deadline);
   steps.reset();
+  m_serviceError = outcome.serviceError;
 
   try {
     switch (outcome.kind) {
@@ -55,12 +56,14 @@ void TBeaconryThread::Execute() {
 
 void TBeaconryThread::SyncSuccess() {
   if (FCancelled) return;
+  if (m_serviceError != 0) m_window.ServiceNotRestored(m_serviceError);
   if (m_restartError != 0) m_window.RestartRefused(m_restartError);
   m_window.ShowStatus((FEnable ? "CDROM drives enabled on " : "CDROM drives disabled on ") + FComputerName);
 }
 
 void TBeaconryThread::SyncError() {
   if (FCancelled) return;
+  if (m_serviceError != 0) m_window.ServiceNotRestored(m_serviceError);
   if (m_writeUnanswered)
     m_window.WriteUnanswered(m_writeError);
   else if (m_writeError != 0)

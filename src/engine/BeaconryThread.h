@@ -20,6 +20,9 @@ class TBeaconryThread final : public WorkerThread {
 
   // Main thread: the window no longer listens; the run goes on silently.
   void Cancel();
+  // Before Resume: whether a stopped or disabled Remote Registry service may be started
+  // (and put back afterwards) through the computer's service manager. On by default.
+  void SetServiceStart(bool Allowed) { m_serviceStart = Allowed; }
 
   static constexpr const char* kKeyPath = "SYSTEM\\CurrentControlSet\\Services\\Cdrom";
   static constexpr const char* kValueName = "Start";
@@ -51,6 +54,8 @@ class TBeaconryThread final : public WorkerThread {
   bool FCancelled = false;
   std::uint32_t m_writeError = 0;    // the system's code behind a failed or unanswered write
   bool m_writeUnanswered = false;
+  bool m_serviceStart = true;
+  std::uint32_t m_serviceError = 0;  // the Remote Registry service could not be put back
   std::uint32_t m_restartError = 0;  // the system's code of a refused restart
 };
 

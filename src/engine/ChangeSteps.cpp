@@ -8,6 +8,8 @@
 #include "BeaconryThread.h"
 #include "NoAnswer.h"
 #include "RemoteRebootUnit.h"
+#include "RemoteRegistryService.h"
+#include "platform/CallTimeout.h"
 #include "platform/Handles.h"
 
 namespace tollmere::engine {
@@ -25,13 +27,16 @@ struct ChangeSteps::Keys {
 namespace {
 
 constexpr DWORD kTimeout = 1460;  // ERROR_TIMEOUT
+constexpr int kPipeBusyTries = 4;
+constexpr auto kPipeBusyWait = std::chrono::seconds(1);
+constexpr const char* kServiceRefused = "The Remote Registry service is not running and could not be started: ";
 
 std::atomic<int> g_running{0};
 
 std::string setDataFailed() { return std::string("Failed to set data for '") + TBeaconryThread::kValueName + "'"; }
 
 ChangeOutcome failed(std::string text, std::uint32_t writeError = 0) {
-  return {ChangeOutcome::Kind::Failed, std::move(text), writeError, 0};
+  return {ChangeOutcome::Kind::Failed, std::move(text), writeError, 0, 0};
 }
 
 }  // namespace
@@ -59,11 +64,14 @@ ChangeOutcome ChangeSteps::WaitUntil(std::chrono::steady_clock::time_point Deadl
       return failed(SystemErrorText(kTimeout));
     case Stage::Writing:
     case Stage::Verifying:
-      return {ChangeOutcome::Kind::Unknown, {}, kTimeout, 0};
+      return {ChangeOutcome::Kind::Unknown, {}, kTimeout, 0, 0};
+    case Stage::Written:
+    case Stage::Restoring:
     case Stage::Restarting:
       break;
   }
-  return {ChangeOutcome::Kind::Changed, {}, 0, kTimeout};
+  // Written: a restart that was asked for is not confirmed.
+  return {ChangeOutcome::Kind::Changed, {}, 0, m_request.reboot ? kTimeout : 0, 0};
 }
 
 void ChangeSteps::Enter(Stage stage) {
@@ -86,23 +94,64 @@ void ChangeSteps::Run() {
   token.reset(Token);  // closing the token does not end the impersonation
 
   Keys keys;
+  RemoteRegistryService service(m_request.computer);
+  bool restoreService = false;
   ChangeOutcome outcome;
   try {
-    outcome = ChangeStartMode(keys);
+    outcome = ChangeStartMode(keys, service, restoreService);
   } catch (const std::exception& e) {
     outcome = failed(e.what());
   } catch (...) {
     outcome = failed("Unknown error");
   }
-  // A failure is shown once the keys are released; a success does not wait for that.
-  if (outcome.kind == ChangeOutcome::Kind::Failed) keys.close();
+  // A failure is shown once the keys are released; a success does not wait for that,
+  // unless the service goes back first, which ends the registry's connections anyway.
+  if (outcome.kind == ChangeOutcome::Kind::Failed || restoreService) keys.close();
+  // The target as found before the restart request: a restart would leave a service
+  // set back to disabled as it is, but one still running on demand would stay so. The
+  // request itself does not need the Remote Registry service.
+  if (restoreService) {
+    Enter(Stage::Restoring);
+    outcome.serviceError = service.Restore();
+  }
+  if (outcome.kind == ChangeOutcome::Kind::Changed && m_request.reboot) {
+    Enter(Stage::Restarting);
+    // The mapped result loses the system's code; the last error still holds it.
+    if (RemoteReboot(m_request.computer, false, true, 0) != 0) outcome.restartError = GetLastError();
+  }
   Finish(std::move(outcome));
 }
 
-ChangeOutcome ChangeSteps::ChangeStartMode(Keys& keys) {
+LONG ChangeSteps::Connect(HKEY& root) {
   const std::string path = "\\\\" + m_request.computer;
+  LONG result = ERROR_PIPE_BUSY;
+  // A service that starts when its pipe is first opened answers "busy" meanwhile.
+  for (int attempt = 0; attempt < kPipeBusyTries && result == ERROR_PIPE_BUSY; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(kPipeBusyWait);
+    root = nullptr;
+    result = RegConnectRegistryA(path.c_str(), HKEY_LOCAL_MACHINE, &root);
+  }
+  return result;
+}
+
+ChangeOutcome ChangeSteps::ChangeStartMode(Keys& keys, RemoteRegistryService& service, bool& restoreService) {
   HKEY remote = nullptr;
-  const LONG result = RegConnectRegistryA(path.c_str(), HKEY_LOCAL_MACHINE, &remote);
+  const auto begin = std::chrono::steady_clock::now();
+  LONG result = Connect(remote);
+  // "Not found" from a computer that answered at once is its stopped or disabled
+  // service; a computer that did not answer in time is not worth a second wait.
+  if (result == ERROR_BAD_NETPATH && m_request.startService &&
+      std::chrono::steady_clock::now() - begin < platform::RemoteCallTimeout() / 2) {
+    const DWORD started = service.Start();
+    // Put back whatever Start changed, even when it then failed.
+    restoreService = started != ERROR_BAD_NETPATH;
+    // Running already: perhaps just started by the open that failed (a trigger start).
+    if (started == ERROR_SUCCESS || started == ERROR_SERVICE_ALREADY_RUNNING) {
+      result = Connect(remote);
+    } else if (started != ERROR_BAD_NETPATH) {
+      return failed(SystemErrorText(ERROR_BAD_NETPATH) + " " + kServiceRefused + SystemErrorText(started));
+    }
+  }
   if (result != ERROR_SUCCESS || remote == nullptr) {
     // The connect call's own result names the failure; the thread's last error may be stale.
     const auto code = static_cast<DWORD>(result);
@@ -113,7 +162,8 @@ ChangeOutcome ChangeSteps::ChangeStartMode(Keys& keys) {
   DWORD disposition = 0;
   const LONG created = RegCreateKeyExA(keys.root.get(), TBeaconryThread::kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                        KEY_ALL_ACCESS, nullptr, keys.key.receive(), &disposition);
-  if (!keys.key) return failed(setDataFailed(), static_cast<std::uint32_t>(created != ERROR_SUCCESS ? created : ERROR_INVALID_HANDLE));
+  if (!keys.key)
+    return failed(setDataFailed(), static_cast<std::uint32_t>(created != ERROR_SUCCESS ? created : ERROR_INVALID_HANDLE));
 
   const DWORD data = m_request.enable ? TBeaconryThread::kEnabled : TBeaconryThread::kDisabled;
   Enter(Stage::Writing);
@@ -124,16 +174,10 @@ ChangeOutcome ChangeSteps::ChangeStartMode(Keys& keys) {
     if (!IsNoAnswer(code)) return failed(setDataFailed(), code);
     // The request may have been carried out: only the computer itself can tell.
     Enter(Stage::Verifying);
-    if (!ValueReadsBack(data)) return {ChangeOutcome::Kind::Unknown, {}, code, 0};
+    if (!ValueReadsBack(data)) return {ChangeOutcome::Kind::Unknown, {}, code, 0, 0};
   }
-
-  std::uint32_t restartError = 0;
-  if (m_request.reboot) {
-    Enter(Stage::Restarting);
-    // The mapped result loses the system's code; the last error still holds it.
-    if (RemoteReboot(m_request.computer, false, true, 0) != 0) restartError = GetLastError();
-  }
-  return {ChangeOutcome::Kind::Changed, {}, 0, restartError};
+  Enter(Stage::Written);
+  return {ChangeOutcome::Kind::Changed, {}, 0, 0, 0};
 }
 
 bool ChangeSteps::ValueReadsBack(unsigned Expected) {

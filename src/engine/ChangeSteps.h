@@ -7,9 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/Win32.h"
 #include "secret/SecretString.h"
 
 namespace tollmere::engine {
+
+class RemoteRegistryService;
 
 struct ChangeRequest {
   bool enable = true;
@@ -18,6 +21,8 @@ struct ChangeRequest {
   std::string user;
   SecretString password;
   std::string domain;
+  // Start the Remote Registry service when it is stopped or disabled (and put it back).
+  bool startService = true;
 };
 
 struct ChangeOutcome {
@@ -30,6 +35,7 @@ struct ChangeOutcome {
   std::string errorText;
   std::uint32_t writeError = 0;
   std::uint32_t restartError = 0;
+  std::uint32_t serviceError = 0;  // the Remote Registry service could not be put back
 };
 
 // The remote side of one change, on a thread of its own: log on, write the value, read
@@ -48,11 +54,12 @@ class ChangeSteps {
   explicit ChangeSteps(ChangeRequest Request);
 
  private:
-  enum class Stage { Connecting, Writing, Verifying, Restarting };
+  enum class Stage { Connecting, Writing, Verifying, Written, Restoring, Restarting };
   struct Keys;
 
   void Run();
-  ChangeOutcome ChangeStartMode(Keys& keys);
+  LONG Connect(HKEY& root);
+  ChangeOutcome ChangeStartMode(Keys& keys, RemoteRegistryService& service, bool& restoreService);
   bool ValueReadsBack(unsigned Expected);
   void Enter(Stage stage);
   void Finish(ChangeOutcome outcome);

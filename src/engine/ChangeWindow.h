@@ -20,6 +20,8 @@ class ChangeWindow {
   // The write went out and no verdict came back (before ShowError).
   virtual void WriteUnanswered(std::uint32_t /*SystemError*/) {}
   virtual void RestartRefused(std::uint32_t /*SystemError*/) {}
+  // The Remote Registry service this change started could not be put back as found.
+  virtual void ServiceNotRestored(std::uint32_t /*SystemError*/) {}
 
   // The running worker, or none.
   TBeaconryThread* FWorker = nullptr;

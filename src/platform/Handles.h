@@ -70,4 +70,29 @@ class UniqueHandle {
   HANDLE m_handle = nullptr;
 };
 
+// Owns a service control manager's or a service's handle.
+class UniqueScHandle {
+ public:
+  UniqueScHandle() = default;
+  explicit UniqueScHandle(SC_HANDLE handle) : m_handle(handle) {}
+  UniqueScHandle(UniqueScHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+  UniqueScHandle& operator=(UniqueScHandle&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.m_handle, nullptr));
+    return *this;
+  }
+  UniqueScHandle(const UniqueScHandle&) = delete;
+  UniqueScHandle& operator=(const UniqueScHandle&) = delete;
+  ~UniqueScHandle() { reset(); }
+
+  SC_HANDLE get() const { return m_handle; }
+  explicit operator bool() const { return m_handle != nullptr; }
+  void reset(SC_HANDLE handle = nullptr) {
+    if (m_handle != nullptr) CloseServiceHandle(m_handle);
+    m_handle = handle;
+  }
+
+ private:
+  SC_HANDLE m_handle = nullptr;
+};
+
 }  // namespace tollmere::platform

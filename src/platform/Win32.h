@@ -10,6 +10,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winsvc.h>
 #include <winnetwk.h>
 #include <lm.h>
 #include <shellapi.h>

@@ -67,6 +67,24 @@ TEST_F(CliLab, RefusedRestartIsNamedWithItsOwnExitCode) {
   EXPECT_EQ(tollmere::labtest::NetRegistry("HOST3").startValue(), 4u);
 }
 
+// An IPv6 literal and a name that resolves only to IPv6, both of HOST1.
+TEST_F(CliLab, ChangesTargetsReachedOverIpv6) {
+  std::istringstream targets(labEnv("TOLLMERE_LAB_V6_TARGETS"));
+  std::string target;
+  int count = 0;
+  while (targets >> target) {
+    ++count;
+    const auto outcome = run({"disable", target, "--user", labEnv("TOLLMERE_LAB_ADMIN_USER"), "--domain", "HOST1"},
+                             labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
+    EXPECT_EQ(outcome.code, 0) << target << ": " << outcome.out;
+    EXPECT_EQ(outcome.out, "CDROM drives disabled on " + target + "\n");
+    tollmere::labtest::NetRegistry net("HOST1");
+    EXPECT_EQ(net.startValue(), 4u) << target;
+    net.setStart(3);
+  }
+  EXPECT_EQ(count, 2) << "TOLLMERE_LAB_V6_TARGETS names a literal and a name";
+}
+
 class CliAccountForm : public CliLab, public testing::WithParamInterface<const char*> {};
 
 // Handed on whole, these failed as a wrong password.

@@ -241,6 +241,19 @@ TEST_F(ChangeWorkerLab, UnansweredWriteShowsThatTheChangeMayHaveBeenMade) {
   EXPECT_EQ(NetRegistry("HOST1").startValue(), 4u);
 }
 
+// A workstation's disabled Remote Registry service is started for the change and
+// disabled again; the window sees nothing but the usual texts.
+TEST_F(ChangeWorkerLab, DisabledRemoteRegistryIsNothingTheWindowSees) {
+  const std::string win10 = labEnv("TOLLMERE_LAB_WIN10_HOST");
+  tollmere::labtest::labCommand("win10 disabled");
+  EXPECT_EQ(run(false, false, win10, admin()), (Events{"status:CDROM drives disabled on " + win10, "idle"}));
+  EXPECT_EQ(tollmere::labtest::labCommand("win10"), "start=4 state=1 trigger=0\n");
+  tollmere::labtest::labCommand("win10 running");
+  EXPECT_EQ(NetRegistry(win10).startValue(), 4u);
+  NetRegistry(win10).setStart(3);
+  tollmere::labtest::labCommand("win10 disabled");
+}
+
 TEST_F(ChangeWorkerLab, TwoWorkersAtOnceBothReport) {
   start(false, false, "HOST1", admin());
   start(false, false, "HOST3", admin());

@@ -2,6 +2,7 @@
 // Every test leaves the lab as it found it.
 
 #include "Win32Error.h"
+#include "client/ServiceConnection.h"
 #include "client/WinregConnection.h"
 #include "LabTools.h"
 
@@ -331,6 +332,30 @@ TEST_F(Lab, AbandonedCallLeavesConnectionUsable)
     EXPECT_EQ(m_connection->openLocalMachine(m_hklm), 0u);
     RegKey key;
     EXPECT_EQ(m_connection->openKey(m_hklm, cdromKey, 0x00020019, key), 0u);
+}
+
+// Samba's service manager through Samba's own marshalling: its Remote Registry always
+// runs, on demand, and a start or a change of its start type is refused or not offered.
+TEST_F(Lab, ServiceManagerReportsTheRemoteRegistryService)
+{
+    const std::string host = firstTarget();
+    std::unique_ptr<ServiceConnection> services;
+    ASSERT_EQ(ServiceConnection::connect(host, admin(host), ConnectOptions{}, services), 0u);
+    ndr::ContextHandle manager;
+    ASSERT_EQ(services->openManager(0x0001, manager), 0u); // SC_MANAGER_CONNECT
+    EXPECT_FALSE(manager.isNull());
+    ndr::ContextHandle missing;
+    EXPECT_EQ(services->openService(manager, "NoSuchService", 0x0004, missing), 1060u);
+    ndr::ContextHandle service;
+    ASSERT_EQ(services->openService(manager, "RemoteRegistry", 0x0005, service), 0u);
+    uint32_t state = 0;
+    EXPECT_EQ(services->queryStatus(service, state), 0u);
+    EXPECT_EQ(state, 4u); // running
+    uint32_t startType = 0;
+    EXPECT_EQ(services->queryStartType(service, startType), 0u);
+    EXPECT_EQ(startType, 3u); // on demand
+    EXPECT_EQ(services->close(service), 0u);
+    EXPECT_EQ(services->close(manager), 0u);
 }
 
 // A call whose reply never comes ends after the call time-out, not Samba's 60 s; the

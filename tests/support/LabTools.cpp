@@ -49,11 +49,11 @@ std::string output(const std::string& command) {
   return text;
 }
 
-std::string labScript(const std::string& arguments) {
+}  // namespace
+
+std::string labCommand(const std::string& arguments) {
   return output("'" + labEnv("TOLLMERE_LAB_SCRIPT") + "' " + arguments);
 }
-
-}  // namespace
 
 std::string NetRegistry::run(const std::string& arguments) const {
   // Host names come from the lab's own list, never from a test's input.
@@ -62,16 +62,16 @@ std::string NetRegistry::run(const std::string& arguments) const {
 
 StalledRelay::StalledRelay(int requests, int connections, int skip) {
   // One or two numbers of milliseconds, as the relay was given them.
-  std::istringstream fields(labScript("slow"));
+  std::istringstream fields(labCommand("slow"));
   int delay = 0;
   while (fields >> delay) m_previousDelay += (m_previousDelay.empty() ? "" : " ") + std::to_string(delay);
-  labScript("slow 0");
-  labScript("stall " + std::to_string(requests) + " " + std::to_string(connections) + " " + std::to_string(skip));
+  labCommand("slow 0");
+  labCommand("stall " + std::to_string(requests) + " " + std::to_string(connections) + " " + std::to_string(skip));
 }
 
 StalledRelay::~StalledRelay() {
-  labScript("stall off");
-  if (!m_previousDelay.empty()) labScript("slow " + m_previousDelay);
+  labCommand("stall off");
+  if (!m_previousDelay.empty()) labCommand("slow " + m_previousDelay);
 }
 
 std::optional<std::uint32_t> NetRegistry::startValue() const {

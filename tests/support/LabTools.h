@@ -34,6 +34,9 @@ class NetRegistry {
   std::filesystem::path m_dir;
 };
 
+// Runs the lab's own script (lab/lab) with fixed arguments; what it printed.
+std::string labCommand(const std::string& arguments);
+
 // The slow host's relay for one test: no delay, and on the next `connections` new
 // connections (after `skip` relayed normally) the replies to every request after the
 // first `requests` are lost while the requests still reach the server. Put back as found

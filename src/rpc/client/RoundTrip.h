@@ -21,7 +21,7 @@ uint32_t roundTrip(net::PipeSession& session, const Request& request, Response& 
         return refused;
     }
     std::vector<uint8_t> reply;
-    if (const uint32_t failed = session.call(Request::opnum, std::move(stub), reply, stop)) {
+    if (const uint32_t failed = session.call(request.opnum, std::move(stub), reply, stop)) {
         return failed;
     }
     return decodeReply(std::span<const uint8_t>(reply), response);

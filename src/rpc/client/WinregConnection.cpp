@@ -3,6 +3,7 @@
 #include "Win32Error.h"
 #include "client/HostName.h"
 #include "client/RoundTrip.h"
+#include "client/SessionParameters.h"
 #include "initshutdown/InitEx.h"
 #include "net/PipeSession.h"
 #include "winreg/BaseInitiateSystemShutdownEx.h"
@@ -20,25 +21,6 @@ namespace {
 constexpr uint32_t maxValueSize = 4 * 1024 * 1024;
 constexpr uint32_t firstQuerySize = 512;
 constexpr int maxQueryTries = 3;
-
-net::SessionParameters sessionParameters(std::string_view host, const Credentials& credentials,
-                                         const ConnectOptions& options, net::Interface iface)
-{
-    net::SessionParameters parameters;
-    parameters.host = std::string(host);
-    parameters.iface = iface;
-    parameters.user = credentials.user;
-    parameters.domain = credentials.domain;
-    // A copy that wipes itself once the connect job has handed it to Samba.
-    auto secret = std::make_shared<SecretString>(credentials.password);
-    parameters.secret = std::move(secret);
-    parameters.connectTimeout = options.connectTimeout;
-    parameters.callTimeout = options.callTimeout;
-    parameters.requireSigning = options.requireSigning;
-    parameters.sealIfOffered = options.sealIfOffered;
-    parameters.useKerberos = options.useKerberos;
-    return parameters;
-}
 
 // Winreg without the restart: FAULT nca_s_op_rng_error, an unknown
 // interface, or ERROR_CALL_NOT_IMPLEMENTED as the return value.
@@ -233,9 +215,18 @@ uint32_t WinregConnection::initiateShutdown(const ShutdownRequest& request, std:
 
 uint32_t WinregConnection::shutdownViaInitShutdown(const ShutdownRequest& request, std::stop_token stop)
 {
+    return requestShutdown(m_host, m_credentials, m_options, request, stop);
+}
+
+uint32_t requestShutdown(std::string_view host, const Credentials& credentials, const ConnectOptions& options,
+                         const ShutdownRequest& request, std::stop_token stop)
+{
+    if (const uint32_t refused = checkHostName(host)) {
+        return refused;
+    }
     std::shared_ptr<net::PipeSession> session;
     if (const uint32_t failed = net::PipeSession::open(
-            sessionParameters(m_host, m_credentials, m_options, net::Interface::InitShutdown), stop, session)) {
+            sessionParameters(host, credentials, options, net::Interface::InitShutdown), stop, session)) {
         return failed;
     }
     initshutdown::InitExRequest call;

@@ -92,6 +92,11 @@ private:
     std::shared_ptr<net::PipeSession> m_session;
 };
 
+// The restart request on \PIPE\InitShutdown alone, which a computer offers whether
+// or not its Remote Registry service runs.
+uint32_t requestShutdown(std::string_view host, const Credentials& credentials, const ConnectOptions& options,
+                         const ShutdownRequest& request, std::stop_token stop = {});
+
 // Checks that `host` accepts `credentials` on its IPC$ share by really
 // connecting (SMB session, tree connect, a pipe), then disconnects. 0 when
 // accepted, else the Win32 code (1326 refused credentials, 53 unreachable).

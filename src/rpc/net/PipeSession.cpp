@@ -43,6 +43,8 @@ shim_interface shimInterface(Interface iface)
         return SHIM_IFACE_INITSHUTDOWN;
     case Interface::Srvsvc:
         return SHIM_IFACE_SRVSVC;
+    case Interface::Svcctl:
+        return SHIM_IFACE_SVCCTL;
     case Interface::Winreg:
         break;
     }

@@ -21,7 +21,7 @@
 
 namespace tollmere::rpc::net {
 
-enum class Interface { Winreg, InitShutdown, Srvsvc };
+enum class Interface { Winreg, InitShutdown, Srvsvc, Svcctl };
 
 struct SessionParameters {
     std::string host;

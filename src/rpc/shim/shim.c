@@ -1,4 +1,4 @@
-/* The only file that includes Samba's headers (they are C only). */
+/* With svcctl.c, the only files that include Samba's headers (they are C only). */
 #include "shim/shim.h"
 
 #include <dlfcn.h>
@@ -16,6 +16,7 @@
 extern const struct ndr_interface_table ndr_table_winreg;
 extern const struct ndr_interface_table ndr_table_initshutdown;
 extern const struct ndr_interface_table ndr_table_srvsvc;
+extern const struct ndr_interface_table ndr_table_svcctl;
 
 /* dcerpc_pipe_connect_b_send() reports through a composite_context, whose
  * definition Samba does not install. Its layout has not changed since 2005;
@@ -151,6 +152,9 @@ static const struct ndr_interface_table *table_for(enum shim_interface iface, co
     case SHIM_IFACE_SRVSVC:
         *endpoint = "\\pipe\\srvsvc";
         return &ndr_table_srvsvc;
+    case SHIM_IFACE_SVCCTL:
+        *endpoint = "\\pipe\\svcctl";
+        return &ndr_table_svcctl;
     }
     return NULL;
 }

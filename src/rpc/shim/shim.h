@@ -21,7 +21,8 @@ typedef struct shim_connect shim_connect;
 enum shim_interface {
     SHIM_IFACE_WINREG = 0,
     SHIM_IFACE_INITSHUTDOWN = 1,
-    SHIM_IFACE_SRVSVC = 2
+    SHIM_IFACE_SRVSVC = 2,
+    SHIM_IFACE_SVCCTL = 3
 };
 
 typedef struct shim_connect_params {

@@ -1,0 +1,14 @@
+#pragma once
+// What a pipe session to `host` is opened with: who, how, and which interface.
+
+#include "client/Credentials.h"
+#include "net/PipeSession.h"
+
+#include <string_view>
+
+namespace tollmere::rpc {
+
+net::SessionParameters sessionParameters(std::string_view host, const Credentials& credentials,
+                                         const ConnectOptions& options, net::Interface iface);
+
+} // namespace tollmere::rpc
