@@ -40,6 +40,51 @@ trim() {
   printf '%s' "${s%"${s##*[![:space:]]}"}"
 }
 
+# Restart messages carry this run's tag: earlier runs' records do not count.
+tag=w10t$(date +%s)$$
+
+# InitShutdown's InitEx (opnum 2): the same arguments as winreg's opnum 30.
+initex() { # <admin|user> <message>
+  local prefix=TOLLMERE_LAB_ADMIN
+  [ "$1" = user ] && prefix=TOLLMERE_LAB
+  WHO=$prefix HOST=$HOST MESSAGE=$2 /usr/bin/python3 - <<'PY' 2>&1 | tail -n 1
+import os
+from impacket.dcerpc.v5 import rrp, transport
+from impacket.dcerpc.v5.dtypes import NULL, UCHAR, ULONG
+from impacket.dcerpc.v5.ndr import NDRCALL
+from impacket.dcerpc.v5.rpcrt import DCERPCException
+from impacket.uuid import uuidtup_to_bin
+
+class InitEx(NDRCALL):
+    opnum = 2
+    structure = (("ServerName", rrp.PREGISTRY_SERVER_NAME), ("lpMessage", rrp.PRRP_UNICODE_STRING),
+                 ("dwTimeout", ULONG), ("bForceAppsClosed", UCHAR), ("bRebootAfterShutdown", UCHAR),
+                 ("dwReason", ULONG))
+
+class InitExResponse(NDRCALL):
+    structure = (("ErrorCode", ULONG),)
+
+who = os.environ["WHO"]
+rpc = transport.DCERPCTransportFactory(rf"ncacn_np:{os.environ['HOST']}[\pipe\InitShutdown]")
+rpc.set_credentials(os.environ[who + "_USER"], os.environ[who + "_USER_PASSWORD" if who == "TOLLMERE_LAB" else who + "_PASSWORD"], "")
+rpc.set_connect_timeout(10)
+dce = rpc.get_dce_rpc()
+dce.connect()
+dce.bind(uuidtup_to_bin(("894de0c0-0d55-11d3-a322-00c04fa321a1", "1.0")))
+req = InitEx()
+req["ServerName"] = NULL
+req["lpMessage"] = os.environ["MESSAGE"] + "\x00"
+req["dwTimeout"] = 5
+req["bForceAppsClosed"] = 1
+req["bRebootAfterShutdown"] = 1
+req["dwReason"] = 0
+try:
+    print(dce.request(req)["ErrorCode"])
+except DCERPCException as e:
+    print(e.get_error_code())
+PY
+}
+
 # One step of a case table: prints what the client said.
 run_step() { # <step> [args]
   local step=$1
@@ -51,6 +96,13 @@ run_step() { # <step> [args]
     # net exits 0 after some refusals: what it prints tells.
     svc) net rpc service "$2" RemoteRegistry -S "$HOST" -A "$work/$1" 2>&1 | tr '\n\t' '  ' ;;
     scm) /usr/bin/python3 "$here/win10_scm.py" "$@" 2>&1 | tail -n 1 ;;
+    # A restart request over InitShutdown (net tries it before winreg): how it ended.
+    restart) net rpc shutdown -r -t 7 -C "${tag}_$2" -S "$HOST" -A "$work/$1" 2>&1 |
+      sed -n -e 's/^Shutdown of remote machine succeeded$/succeeded/p' -e 's/.*\(WERR_[A-Z_]*\|NT_STATUS_[A-Z_]*\).*/\1/p' |
+      tr '\n' ' ' ;;
+    # InitShutdown InitEx alone (impacket), as <user|admin> <message>: the WERROR.
+    initex) initex "$1" "${tag}_$2" ;;
+    shutdowns) "$lab" shutdowns "$HOST" | grep -c "message=${tag}_$1\$" ;;
     state) "$lab" win10 ;;
     *) echo "unknown step $step" ;;
   esac
@@ -97,6 +149,24 @@ stopped: a second stop is refused (1062)           | svc admin stop           | 
 start type set back to disabled                    | scm change 4             | ^0$
 back as it shipped                                 | state                    | ^start=4 state=1 trigger=0$
 EOF
+
+# ---------------------------------------------------------------- restarts without RemoteRegistry
+
+# On Windows InitShutdown is wininit's, whatever RemoteRegistry does; a stopped
+# service must not make restarts fail or bring winreg back.
+run_table <<'EOF'
+disabled: net's restart request succeeds           | restart admin net_admin      | ^succeeded $
+disabled: it is recorded once                      | shutdowns net_admin          | ^1$
+disabled: InitEx by the administrator (0)          | initex admin initex_admin    | ^0$
+disabled: it is recorded once                      | shutdowns initex_admin       | ^1$
+disabled: InitEx by the plain user is refused (5)  | initex user initex_user      | ^5$
+disabled: net's request by the plain user fails    | restart user net_user        | ^NT_STATUS_OBJECT_NAME_NOT_FOUND $
+disabled: the plain user's requests left no record | shutdowns [a-z]*_user        | ^0$
+disabled: winreg still does not exist              | reg                          | ^NT_STATUS_OBJECT_NAME_NOT_FOUND$
+disabled: still disabled and stopped               | state                        | ^start=4 state=1 trigger=0$
+EOF
+grep -q "host=WIN10 reboot=1 force=1 timeout=5 reason=0 message=${tag}_initex_admin\$" "$TOLLMERE_LAB_RUN/$HOST/shutdowns.log" &&
+  pass "record: InitEx's flags and time-out" || fail "record: InitEx: $("$lab" shutdowns "$HOST")"
 
 # ---------------------------------------------------------------- the call record
 

@@ -259,11 +259,12 @@ INSTANTIATE_TEST_SUITE_P(Routes, LabRestart,
 
 // No account and no Kerberos ticket: an anonymous session, which a target
 // that requires a signed session refuses.
+// Nobody to act as: neither an account nor a ticket. Once worded as a wrong password.
 TEST_F(Lab, WithoutAccountOrTicketTheTargetRefuses)
 {
     std::unique_ptr<WinregConnection> connection;
     EXPECT_EQ(WinregConnection::connect(firstTarget(), Credentials{}, ConnectOptions{}, connection),
-              win32::LogonFailure);
+              0x8009030Eu); // SEC_E_NO_CREDENTIALS
 }
 
 TEST_F(Lab, PlainUsersRestartIsRefused)

@@ -21,14 +21,19 @@ std::vector<std::string> labTargets() {
   return targets;
 }
 
-NetRegistry::NetRegistry(std::string host) : m_host(std::move(host)) {
+NetRegistry::NetRegistry(std::string host)
+    : NetRegistry(host, labEnv("TOLLMERE_LAB_ADMIN_USER"), labEnv("TOLLMERE_LAB_ADMIN_PASSWORD"), host) {}
+
+NetRegistry::NetRegistry(std::string host, const std::string& user, const std::string& password,
+                         const std::string& domain)
+    : m_host(std::move(host)) {
   char pattern[] = "/tmp/tollmere-net-XXXXXX";
   m_dir = mkdtemp(pattern);
   std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
   std::ofstream file(m_dir / "auth");
-  file << "username = " << labEnv("TOLLMERE_LAB_ADMIN_USER") << "\n"
-       << "password = " << labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") << "\n"
-       << "domain = " << m_host << "\n";
+  file << "username = " << user << "\n"
+       << "password = " << password << "\n"
+       << "domain = " << domain << "\n";
 }
 
 NetRegistry::~NetRegistry() {

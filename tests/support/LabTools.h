@@ -19,6 +19,8 @@ std::vector<std::string> labTargets();
 class NetRegistry {
  public:
   explicit NetRegistry(std::string host);
+  // As another account (a domain's, by NTLM).
+  NetRegistry(std::string host, const std::string& user, const std::string& password, const std::string& domain);
   ~NetRegistry();
   NetRegistry(const NetRegistry&) = delete;
   NetRegistry& operator=(const NetRegistry&) = delete;

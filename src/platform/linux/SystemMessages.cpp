@@ -45,6 +45,10 @@ constexpr std::array kMessages = std::to_array<Entry>({
     {995, "The I/O operation has been aborted because of either a thread exit or an application request.\r\n"},
     {1008, "An attempt was made to reference a token that does not exist.\r\n"},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion.\r\n"},
+    {1056, "An instance of the service is already running.\r\n"},
+    {1058, "The service cannot be started, either because it is disabled or because it has no enabled devices associated with it.\r\n"},
+    {1060, "The specified service does not exist as an installed service.\r\n"},
+    {1062, "The service has not been started.\r\n"},
     {1113, "No mapping for the Unicode character exists in the target multi-byte code page.\r\n"},
     {1115, "A system shutdown is in progress.\r\n"},
     {1200, "The specified device name is invalid.\r\n"},
@@ -95,8 +99,10 @@ constexpr std::array kMessages = std::to_array<Entry>({
     {1825, "A security package specific error occurred.\r\n"},
     {1907, "The user's password must be changed before signing in.\r\n"},
     {1909, "The referenced account is currently locked out and may not be logged on to.\r\n"},
+    {1937, "The authentication failed since NTLM authentication has been disabled.\r\n"},
     {2250, "This network connection does not exist.\r\n"},
     {6118, "The list of servers for this workgroup is not currently available\r\n"},
+    {0x8009030E, "No credentials are available in the security package\r\n"},
 });
 
 static_assert(std::ranges::is_sorted(kMessages, {}, &Entry::code));

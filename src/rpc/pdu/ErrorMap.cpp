@@ -28,6 +28,8 @@ constexpr std::array ntTable{
     NtEntry{0xC000003A, win32::BadNetpath, win32::FileNotFound},       // OBJECT_PATH_NOT_FOUND
     NtEntry{0xC0000059, win32::RpcProtocolError, win32::RpcProtocolError}, // REVISION_MISMATCH (BIND_NAK)
     NtEntry{0xC000005E, 1311, 1311},                                    // NO_LOGON_SERVERS
+    // NO_SUCH_LOGON_SESSION: no account given and no ticket to act on: SEC_E_NO_CREDENTIALS
+    NtEntry{0xC000005F, 0x8009030E, 0x8009030E},
     NtEntry{0xC0000064, win32::LogonFailure, win32::LogonFailure},     // NO_SUCH_USER
     NtEntry{0xC000006A, win32::LogonFailure, win32::LogonFailure},     // WRONG_PASSWORD
     NtEntry{0xC000006D, win32::LogonFailure, win32::LogonFailure},     // LOGON_FAILURE
@@ -67,6 +69,7 @@ constexpr std::array ntTable{
     NtEntry{0xC0000241, win32::BadNetpath, win32::NetnameDeleted},     // CONNECTION_ABORTED
     NtEntry{0xC0000350, win32::BadNetpath, win32::BadNetpath},         // HOST_DOWN
     NtEntry{0xC000035C, win32::NetnameDeleted, win32::NetnameDeleted}, // NETWORK_SESSION_EXPIRED
+    NtEntry{0xC0000418, 1937, 1937},                                   // NTLM_BLOCKED
     NtEntry{0xC000A000, 1359, 1359},                                   // INVALID_SIGNATURE: ERROR_INTERNAL_ERROR
     NtEntry{0xC0020012, win32::RpcUnknownIf, win32::RpcUnknownIf},
     NtEntry{0xC0020017, win32::RpcServerUnavailable, win32::RpcServerUnavailable},

@@ -1,11 +1,14 @@
 /* With svcctl.c, the only files that include Samba's headers (they are C only). */
 #include "shim/shim.h"
 
+#include <ctype.h>
 #include <dlfcn.h>
 #include <stdbool.h>
 #include <string.h>
 
 #include <talloc.h>
+/* For tevent_loop_allow_nesting(), which Samba's own contexts use too. */
+#define TEVENT_DEPRECATED 1
 #include <tevent.h>
 #include <util/debug.h>
 #include <dcerpc.h>
@@ -49,6 +52,7 @@ struct shim_pipe {
 struct shim_connect {
     shim_loop *loop;
     unsigned call_timeout_ms;
+    bool anonymous; /* no account given and no ticket found */
     struct composite_context *composite;
     struct tevent_timer *timer;
     shim_pipe *pipe;
@@ -98,6 +102,12 @@ shim_loop *shim_loop_new(void)
         talloc_free(loop);
         return NULL;
     }
+    /* Samba's Kerberos code asks the KDC for a ticket from inside a session setup by
+     * running this loop again, as its own event contexts allow. */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    tevent_loop_allow_nesting(loop->ev);
+#pragma GCC diagnostic pop
     return loop;
 }
 
@@ -231,17 +241,33 @@ static void free_wiping_secrets(void *tree)
 }
 
 static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context *ev,
-                                          struct loadparm_context *lp, const shim_connect_params *params)
+                                          struct loadparm_context *lp, const shim_connect_params *params,
+                                          bool *anonymous)
 {
     struct cli_credentials *creds = cli_credentials_init(mem);
     if (creds == NULL || !cli_credentials_set_conf(creds, lp)) {
         return NULL;
     }
     if (params->user != NULL && params->user[0] != '\0') {
+        const char *domain = params->domain ? params->domain : "";
         if (!cli_credentials_set_username(creds, params->user, CRED_SPECIFIED)
-            || !cli_credentials_set_domain(creds, params->domain ? params->domain : "", CRED_SPECIFIED)
+            || !cli_credentials_set_domain(creds, domain, CRED_SPECIFIED)
             || !cli_credentials_set_password(creds, params->password ? params->password : "", CRED_SPECIFIED)) {
             return NULL;
+        }
+        /* A DNS domain names the Kerberos realm: with it the password gets a ticket
+         * first, and NTLM is only the fallback a domain may refuse. */
+        if (strchr(domain, '.') != NULL) {
+            char *realm = talloc_strdup(creds, domain);
+            if (realm == NULL) {
+                return NULL;
+            }
+            for (char *c = realm; *c != '\0'; ++c) {
+                *c = (char)toupper((unsigned char)*c);
+            }
+            if (!cli_credentials_set_realm(creds, realm, CRED_SPECIFIED)) {
+                return NULL;
+            }
         }
         /* The stored copy itself, not a duplicate. */
         const char *stored = cli_credentials_get_password(creds);
@@ -252,12 +278,17 @@ static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context
     }
     /* Our own identity: a Kerberos ticket when there is one, else anonymous. */
     cli_credentials_guess(creds, lp);
+
     {
         struct ccache_container *ccc = NULL;
         const char *error = NULL;
-        if (cli_credentials_get_ccache(creds, ev, lp, &ccc, &error) != 0
-            && cli_credentials_get_password(creds) == NULL) {
+        enum credentials_obtained ticket = CRED_UNINITIALISED;
+        const bool have_ccache = cli_credentials_get_ccache(creds, ev, lp, &ccc, &error) == 0;
+        /* An empty cache still "opens"; a ticket in it names its principal. */
+        talloc_free(cli_credentials_get_principal_and_obtained(creds, creds, &ticket));
+        if ((!have_ccache || ticket < CRED_GUESS_FILE) && cli_credentials_get_password(creds) == NULL) {
             cli_credentials_set_anonymous(creds);
+            *anonymous = true;
         }
     }
     return creds;
@@ -269,6 +300,21 @@ static void connect_finish(shim_connect *request, NTSTATUS status, shim_pipe *pi
     request->done(request->ctx, NT_STATUS_V(status), pipe);
 }
 
+/* What a target answers a session it will not take from nobody, signing included. */
+static bool refused_as_nobody(NTSTATUS status)
+{
+    switch (NT_STATUS_V(status)) {
+    case 0xC000006D: /* LOGON_FAILURE */
+    case 0xC0000022: /* ACCESS_DENIED */
+    case 0xC00000CA: /* NETWORK_ACCESS_DENIED */
+    case 0xC0000064: /* NO_SUCH_USER */
+    case 0xC000006A: /* WRONG_PASSWORD */
+    case 0xC000A013: /* no session key to sign with */
+        return true;
+    }
+    return false;
+}
+
 static void connect_done(struct composite_context *composite)
 {
     shim_connect *request = composite->async.private_data;
@@ -278,6 +324,10 @@ static void connect_done(struct composite_context *composite)
 
     request->composite = NULL; /* freed by the recv */
     TALLOC_FREE(request->timer);
+    /* Refused as nobody: say that there was nobody to act as, not a wrong password. */
+    if (request->anonymous && refused_as_nobody(status)) {
+        status = NT_STATUS_NO_SUCH_LOGON_SESSION;
+    }
     if (NT_STATUS_IS_OK(status)) {
         pipe = talloc_steal(request->loop, request->pipe);
         pipe->pipe = dcerpc;
@@ -331,7 +381,7 @@ shim_connect *shim_connect_send(shim_loop *loop, const shim_connect_params *para
     if (request->pipe->lp == NULL) {
         goto fail;
     }
-    request->pipe->creds = make_creds(request->pipe, loop->ev, request->pipe->lp, params);
+    request->pipe->creds = make_creds(request->pipe, loop->ev, request->pipe->lp, params, &request->anonymous);
     if (request->pipe->creds == NULL) {
         goto fail;
     }
