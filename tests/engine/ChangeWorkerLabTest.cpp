@@ -170,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownHost", "NOSUCHHOST", Who::Admin, nullptr, "The network path was not found."},
         FailureCase{"NothingListening", "NOSMBHOST", Who::Admin, nullptr, "The network path was not found."},
         // No account: the program's own identity, which the targets do not know.
-        FailureCase{"NoAccount", "HOST3", Who::Nobody, nullptr, "The user name or password is incorrect."},
+        // Nobody to act as (no account, no ticket): once worded as a wrong password.
+        FailureCase{"NoAccount", "HOST3", Who::Nobody, nullptr, "No credentials are available in the security package"},
         // Blanks and backslashes reach the registry connection unchanged.
         FailureCase{"BlankAroundName", " HOST3 ", Who::Admin, nullptr, "The network path was not found."},
         FailureCase{"LeadingBackslashes", "\\\\HOST3", Who::Admin, nullptr, "The network path was not found."},
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChangeWorkerLab, BlankUserNameUsesNoOtherAccount) {
   // Blanks only count as no user name: the outcome is that of no account at all.
   EXPECT_EQ(run(false, false, "HOST3", {"   ", labEnv("TOLLMERE_LAB_ADMIN_PASSWORD"), ""}),
-            (Events{"error:The user name or password is incorrect.", "idle"}));
+            (Events{"error:No credentials are available in the security package", "idle"}));
   EXPECT_EQ(NetRegistry("HOST3").startValue(), 3u);
 }
 
