@@ -5,94 +5,60 @@
 
 namespace tollmere::platform {
 
-// Owns a registry key. Never closes a predefined key: Wine's RegConnectRegistryA may
-// hand back HKEY_LOCAL_MACHINE itself.
-class UniqueHkey {
+// Owns one system handle; Traits says which values own nothing and how to close.
+template <class Handle, class Traits>
+class UniqueSystemHandle {
  public:
-  UniqueHkey() = default;
-  explicit UniqueHkey(HKEY key) : m_key(key) {}
-  UniqueHkey(UniqueHkey&& other) noexcept : m_key(std::exchange(other.m_key, nullptr)) {}
-  UniqueHkey& operator=(UniqueHkey&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.m_key, nullptr));
+  UniqueSystemHandle() = default;
+  explicit UniqueSystemHandle(Handle handle) : m_handle(handle) {}
+  UniqueSystemHandle(UniqueSystemHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+  UniqueSystemHandle& operator=(UniqueSystemHandle&& other) noexcept {
+    if (this != &other) reset(std::exchange(other.m_handle, nullptr));
     return *this;
   }
-  UniqueHkey(const UniqueHkey&) = delete;
-  UniqueHkey& operator=(const UniqueHkey&) = delete;
-  ~UniqueHkey() { reset(); }
+  UniqueSystemHandle(const UniqueSystemHandle&) = delete;
+  UniqueSystemHandle& operator=(const UniqueSystemHandle&) = delete;
+  ~UniqueSystemHandle() { reset(); }
 
-  HKEY get() const { return m_key; }
-  explicit operator bool() const { return m_key != nullptr; }
-  HKEY* receive() {
+  Handle get() const { return m_handle; }
+  explicit operator bool() const { return m_handle != nullptr; }
+  Handle* receive() {
     reset();
-    return &m_key;
+    return &m_handle;
   }
-  void reset(HKEY key = nullptr) {
-    if (m_key != nullptr && !isPredefined(m_key)) RegCloseKey(m_key);
-    m_key = key;
+  void reset(Handle handle = nullptr) {
+    if (m_handle != nullptr && Traits::owns(m_handle)) Traits::close(m_handle);
+    m_handle = handle;
   }
 
+ private:
+  Handle m_handle = nullptr;
+};
+
+// A registry key. Never closes a predefined key: Wine's RegConnectRegistryA may hand
+// back HKEY_LOCAL_MACHINE itself.
+struct HkeyTraits {
+  static bool owns(HKEY key) { return !isPredefined(key); }
+  static void close(HKEY key) { RegCloseKey(key); }
   static bool isPredefined(HKEY key) {
     const auto value = reinterpret_cast<ULONG_PTR>(key);
     return (value & 0xFFFFFFF0u) == 0x80000000u && (value >> 32 == 0 || value >> 32 == 0xFFFFFFFFu);
   }
-
- private:
-  HKEY m_key = nullptr;
 };
+using UniqueHkey = UniqueSystemHandle<HKEY, HkeyTraits>;
 
-// Owns a kernel handle such as a logon token.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : m_handle(handle) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.m_handle, nullptr));
-    return *this;
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { reset(); }
-
-  HANDLE get() const { return m_handle; }
-  explicit operator bool() const { return m_handle != nullptr; }
-  HANDLE* receive() {
-    reset();
-    return &m_handle;
-  }
-  void reset(HANDLE handle = nullptr) {
-    if (m_handle != nullptr && m_handle != invalid()) CloseHandle(m_handle);
-    m_handle = handle;
-  }
-
- private:
-  static HANDLE invalid() { return reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(-1)); }
-  HANDLE m_handle = nullptr;
+// A kernel handle such as a logon token.
+struct KernelHandleTraits {
+  static bool owns(HANDLE handle) { return handle != reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(-1)); }
+  static void close(HANDLE handle) { CloseHandle(handle); }
 };
+using UniqueHandle = UniqueSystemHandle<HANDLE, KernelHandleTraits>;
 
-// Owns a service control manager's or a service's handle.
-class UniqueScHandle {
- public:
-  UniqueScHandle() = default;
-  explicit UniqueScHandle(SC_HANDLE handle) : m_handle(handle) {}
-  UniqueScHandle(UniqueScHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-  UniqueScHandle& operator=(UniqueScHandle&& other) noexcept {
-    if (this != &other) reset(std::exchange(other.m_handle, nullptr));
-    return *this;
-  }
-  UniqueScHandle(const UniqueScHandle&) = delete;
-  UniqueScHandle& operator=(const UniqueScHandle&) = delete;
-  ~UniqueScHandle() { reset(); }
-
-  SC_HANDLE get() const { return m_handle; }
-  explicit operator bool() const { return m_handle != nullptr; }
-  void reset(SC_HANDLE handle = nullptr) {
-    if (m_handle != nullptr) CloseServiceHandle(m_handle);
-    m_handle = handle;
-  }
-
- private:
-  SC_HANDLE m_handle = nullptr;
+// A service control manager's or a service's handle.
+struct ScHandleTraits {
+  static bool owns(SC_HANDLE) { return true; }
+  static void close(SC_HANDLE handle) { CloseServiceHandle(handle); }
 };
+using UniqueScHandle = UniqueSystemHandle<SC_HANDLE, ScHandleTraits>;
 
 }  // namespace tollmere::platform

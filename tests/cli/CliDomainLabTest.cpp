@@ -7,20 +7,17 @@
 #include <sstream>
 
 #include "CliCommand.h"
+#include "CliRun.h"
 #include "LabTools.h"
 #include "engine/AccessHelpers.h"
 
-using tollmere::cli::runCli;
 using tollmere::labtest::labCommand;
 using tollmere::labtest::labEnv;
 using tollmere::labtest::NetRegistry;
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-};
+using tollmere::cli::test::Outcome;
 
 class CliDomain : public testing::TestWithParam<bool> {
  protected:
@@ -58,12 +55,8 @@ class CliDomain : public testing::TestWithParam<bool> {
   }
   static void destroyTickets() { std::system("kdestroy >/dev/null 2>&1"); }
 
-  Outcome run(std::vector<std::string> args, const std::string& password = {}) {
-    std::istringstream in(password + "\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, in, out, err, false);
-    return {code, out.str()};
+  static Outcome run(const std::vector<std::string>& args, const std::string& password = {}) {
+    return tollmere::cli::test::runCommand(args, password + "\n");
   }
 
   std::string m_host;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "CliCommand.h"
+#include "CliRun.h"
 #include "LabTools.h"
 #include "engine/AccessHelpers.h"
 
@@ -14,19 +15,10 @@ using tollmere::labtest::labEnv;
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using tollmere::cli::test::Outcome;
+using tollmere::cli::test::runCommand;
 
-Outcome run(std::vector<std::string> args, const std::string& input) {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = runCli(args, in, out, err, false);
-  return {code, out.str(), err.str()};
-}
+Outcome run(const std::vector<std::string>& args, const std::string& input) { return runCommand(args, input); }
 
 class CliLab : public testing::Test {
  protected:

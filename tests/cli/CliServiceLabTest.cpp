@@ -8,21 +8,18 @@
 #include <thread>
 
 #include "CliCommand.h"
+#include "CliRun.h"
 #include "LabTools.h"
 #include "engine/ChangeSteps.h"
 
 using namespace std::chrono_literals;
-using tollmere::cli::runCli;
 using tollmere::labtest::labCommand;
 using tollmere::labtest::labEnv;
 using tollmere::labtest::NetRegistry;
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-};
+using tollmere::cli::test::Outcome;
 
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -60,11 +57,7 @@ class CliWin10 : public testing::Test {
     const std::string password = labEnv(plainUser ? "TOLLMERE_LAB_USER_PASSWORD" : "TOLLMERE_LAB_ADMIN_PASSWORD");
     std::vector<std::string> args{"disable", m_host, "--user", user};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::istringstream in(password + "\n");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = runCli(args, in, out, err, false);
-    return {code, out.str()};
+    return tollmere::cli::test::runCommand(args, password + "\n");
   }
 
   // Read with the service running, which the record then shows too: read last.

@@ -9,13 +9,13 @@
 #include <thread>
 
 #include "CliCommand.h"
+#include "CliRun.h"
 #include "LabTools.h"
 #include "engine/AccessHelpers.h"
 #include "engine/BeaconryThread.h"
 #include "engine/ChangeSteps.h"
 
 using namespace std::chrono_literals;
-using tollmere::cli::runCli;
 using tollmere::labtest::labEnv;
 using tollmere::labtest::NetRegistry;
 using tollmere::labtest::StalledRelay;
@@ -57,12 +57,9 @@ class CliStall : public testing::Test {
     std::vector<std::string> args{"disable", m_host, "--user", labEnv("TOLLMERE_LAB_ADMIN_USER"), "--domain",
                                   "HOST1",   "--timeout", std::to_string(kTimeoutSeconds)};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::istringstream in(labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
-    std::ostringstream out;
-    std::ostringstream err;
     const auto start = std::chrono::steady_clock::now();
-    const int code = runCli(args, in, out, err, false);
-    return {code, out.str(), std::chrono::steady_clock::now() - start};
+    const auto outcome = tollmere::cli::test::runCommand(args, labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
+    return {outcome.code, outcome.out, std::chrono::steady_clock::now() - start};
   }
 
   std::string m_host;

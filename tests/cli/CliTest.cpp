@@ -17,6 +17,7 @@
 #endif
 
 #include "CliCommand.h"
+#include "CliRun.h"
 #include "PasswordInput.h"
 #include "engine/AccessHelpers.h"
 
@@ -24,18 +25,10 @@ using tollmere::cli::runCli;
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out;
-  std::string err;
-};
+using tollmere::cli::test::Outcome;
 
-Outcome run(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = runCli(args, in, out, err, false);
-  return {code, out.str(), err.str()};
+Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
+  return tollmere::cli::test::runCommand(args, input);
 }
 
 struct UsageCase {

@@ -2,6 +2,7 @@
 
 #include "platform/Handles.h"
 
+using tollmere::platform::HkeyTraits;
 using tollmere::platform::UniqueHkey;
 
 struct KeyCase {
@@ -13,7 +14,7 @@ class PredefinedKeys : public testing::TestWithParam<KeyCase> {};
 
 // <windows.h> sign-extends the predefined keys on 64-bit Windows (0xFFFFFFFF80000002):
 // a check written against the 32-bit values would close HKEY_LOCAL_MACHINE.
-TEST_P(PredefinedKeys, AreRecognisedInTheirWindowsForm) { EXPECT_TRUE(UniqueHkey::isPredefined(GetParam().key)); }
+TEST_P(PredefinedKeys, AreRecognisedInTheirWindowsForm) { EXPECT_TRUE(HkeyTraits::isPredefined(GetParam().key)); }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PredefinedKeys,
                          testing::Values(KeyCase{"ClassesRoot", HKEY_CLASSES_ROOT},
@@ -29,7 +30,7 @@ TEST(OpenedKey, IsOwnedAndClosedByUniqueHkey) {
   UniqueHkey key;
   ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, key.receive()), ERROR_SUCCESS);
   const HKEY raw = key.get();
-  EXPECT_FALSE(UniqueHkey::isPredefined(raw));
+  EXPECT_FALSE(HkeyTraits::isPredefined(raw));
   DWORD subKeys = 0;
   EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr, nullptr),
