@@ -3,7 +3,9 @@
 // password (Kerberos first), a plain domain user, and no credentials at all.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <sstream>
 
 #include "CliCommand.h"
@@ -41,17 +43,24 @@ class CliDomain : public testing::TestWithParam<bool> {
     return NetRegistry(m_host, labEnv("TOLLMERE_LAB_DC_ADMIN_USER"), labEnv("TOLLMERE_LAB_DC_ADMIN_PASSWORD"),
                        labEnv("TOLLMERE_LAB_DC_DOMAIN"));
   }
-  // The value, read once the domain takes NTLM again (what our read-back client uses).
+  // The value, read once the domain takes NTLM again (what the independent client uses);
+  // the controller may need a moment after its restart.
   std::optional<std::uint32_t> valueAfter() {
     labCommand("dc ntlm on");
-    return admin().startValue();
+    std::optional<std::uint32_t> value;
+    for (int attempt = 0; attempt < 20 && !(value = admin().startValue()); ++attempt)
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return value;
   }
 
   // kinit into this process's own cache (lab exec gives each run one); the password on stdin.
   void takeTicket() {
     const std::string command = "printf '%s\\n' \"$TOLLMERE_LAB_DC_ADMIN_PASSWORD\" | kinit \"$TOLLMERE_LAB_DC_ADMIN_USER@" +
                                 m_realm + "\" >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "kinit failed";
+    int status = -1;
+    for (int attempt = 0; attempt < 20 && (status = std::system(command.c_str())) != 0; ++attempt)
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(status, 0) << "kinit failed";
   }
   static void destroyTickets() { std::system("kdestroy >/dev/null 2>&1"); }
 

@@ -123,6 +123,32 @@ TEST(Logon, ImpersonationHoldsTheAccountForTheCallingThreadOnly) {
   EXPECT_FALSE(impersonatedAccount());
 }
 
+// A user principal name carries its own domain; anything else keeps the one given.
+TEST(Logon, PrincipalNameNamesItsDomain) {
+  struct Case {
+    const char* user;
+    const char* domain;
+    const char* account;
+    const char* accountDomain;
+  };
+  for (const Case& c : {Case{"Administrator@EXAMPLE.TEST", "dc1", "Administrator", "EXAMPLE.TEST"},
+                        Case{"admin@example.test", "", "admin", "example.test"},
+                        Case{"admin", "HOST1", "admin", "HOST1"},
+                        Case{"@EXAMPLE.TEST", "HOST1", "@EXAMPLE.TEST", "HOST1"},
+                        Case{"admin@", "HOST1", "admin@", "HOST1"}}) {
+    std::thread([&] {
+      UniqueHandle token;
+      ASSERT_TRUE(LogonUserA(c.user, c.domain, "", LOGON32_LOGON_NEW_CREDENTIALS, LOGON32_PROVIDER_WINNT50,
+                             token.receive()));
+      ASSERT_TRUE(ImpersonateLoggedOnUser(token.get()));
+      const auto account = impersonatedAccount();
+      ASSERT_TRUE(account);
+      EXPECT_EQ(account->user, c.account) << c.user;
+      EXPECT_EQ(account->domain, c.accountDomain) << c.user;
+    }).join();
+  }
+}
+
 TEST(Logon, RefusesOtherLogonTypesAndBadHandles) {
   HANDLE token = nullptr;
   EXPECT_FALSE(LogonUserA("u", "d", "p", 2, LOGON32_PROVIDER_WINNT50, &token));

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cstdlib>
 #include <memory>
 
 using tollmere::labtest::labEnv;
@@ -44,6 +45,8 @@ private slots:
     void changeShowsTheOutcome_data();
     void changeShowsTheOutcome();
     void windowStaysResponsiveWhileTheTargetIsSilent();
+    void domainChangeGoesByKerberos_data();
+    void domainChangeGoesByKerberos();
 
 private:
     template <class T>
@@ -181,6 +184,59 @@ void TestMainFormLab::windowStaysResponsiveWhileTheTargetIsSilent()
     // The detached job ends on its own later and shows nothing.
     QTRY_COMPARE_WITH_TIMEOUT(m_form->dispatcher().use_count(), 1, kJobTimeout);
     QVERIFY(status()->text().isEmpty());
+}
+
+void TestMainFormLab::domainChangeGoesByKerberos_data()
+{
+    QTest::addColumn<bool>("ntlm");    // whether the domain takes NTLM
+    QTest::addColumn<bool>("account"); // typed with its password, else the user's own ticket
+
+    QTest::addRow("own ticket, NTLM allowed") << true << false;
+    QTest::addRow("own ticket, NTLM refused") << false << false;
+    QTest::addRow("typed account, NTLM refused") << false << true;
+}
+
+// The domain controller of the lab, as the user's own Kerberos identity (kinit, as
+// Windows uses the logged-on user) or as an account typed with its password.
+void TestMainFormLab::domainChangeGoesByKerberos()
+{
+    QFETCH(bool, ntlm);
+    QFETCH(bool, account);
+    const QString host = env("TOLLMERE_LAB_DC_HOST");
+    if (host.isEmpty())
+        QSKIP("the lab has no domain controller");
+    const std::string user = labEnv("TOLLMERE_LAB_DC_ADMIN_USER");
+    const std::string realm = labEnv("TOLLMERE_LAB_REALM");
+    const NetRegistry independent(host.toStdString(), user, labEnv("TOLLMERE_LAB_DC_ADMIN_PASSWORD"),
+                                  labEnv("TOLLMERE_LAB_DC_DOMAIN"));
+    struct PutBack {
+        const NetRegistry& registry;
+        ~PutBack()
+        {
+            std::system("kdestroy >/dev/null 2>&1");
+            tollmere::labtest::labCommand("dc ntlm on");
+            registry.setStart(3);
+        }
+    } putBack{independent};
+    tollmere::labtest::labCommand(ntlm ? "dc ntlm on" : "dc ntlm off");
+    if (!account) {
+        const std::string kinit = "printf '%s\\n' \"$TOLLMERE_LAB_DC_ADMIN_PASSWORD\" | kinit '" + user + "@" + realm
+            + "' >/dev/null 2>&1";
+        QCOMPARE(std::system(kinit.c_str()), 0);
+    }
+
+    type("ComputerNameEdit", host);
+    if (account) {
+        QTest::mouseClick(control<QRadioButton>("YesRadioButton"), Qt::LeftButton);
+        type("UserNameEdit", QString::fromStdString(user + "@" + realm));
+        type("PasswordEdit", env("TOLLMERE_LAB_DC_ADMIN_PASSWORD"));
+    }
+    QTest::mouseClick(control<QRadioButton>("DisableRadioButton"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("SubmitButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(), kJobTimeout);
+    QCOMPARE(status()->text(), "CDROM drives disabled on " + host);
+    tollmere::labtest::labCommand("dc ntlm on");
+    QCOMPARE(independent.startValue().value_or(0), 4u);
 }
 
 QTEST_MAIN(TestMainFormLab)

@@ -1,5 +1,6 @@
 // Logon tokens and per-thread impersonation.
 #include <optional>
+#include <string>
 
 #include "HandleTable.h"
 #include "Identity.h"
@@ -76,6 +77,13 @@ BOOL LogonUserA(LPCSTR lpszUsername, LPCSTR lpszDomain, LPCSTR lpszPassword, DWO
   if (*lpszUsername == '\0' || !validAccountText(lpszUsername) || !validAccountText(domain)) {
     SetLastError(ERROR_LOGON_FAILURE);
     return FALSE;
+  }
+  // A user principal name (name@dns.domain) carries its own domain.
+  const std::string name = lpszUsername;
+  const auto at = name.rfind('@');
+  if (at != std::string::npos && at > 0 && at + 1 < name.size()) {
+    *phToken = addHandle({HandleKind::LogonToken, Account(name.substr(0, at), name.substr(at + 1), password)});
+    return TRUE;
   }
   *phToken = addHandle({HandleKind::LogonToken, Account(lpszUsername, domain, password)});
   return TRUE;
