@@ -86,11 +86,14 @@ NO_CHANGE = 0xFFFFFFFF
 
 STOPPED, START_PENDING, RUNNING = 1, 2, 4
 START_NAMES = {2: "auto", 3: "demand", 4: "disabled"}
-PRESETS = {  # name: (start type, state, trigger)
-    "disabled": (4, STOPPED, False),
-    "stopped": (3, STOPPED, False),
-    "running": (3, RUNNING, False),
-    "trigger": (2, STOPPED, True),
+PRESETS = {  # name: (start type, state, trigger, plain users may manage the service)
+    "disabled": (4, STOPPED, False, False),
+    "stopped": (3, STOPPED, False, False),
+    "running": (3, RUNNING, False, False),
+    "trigger": (2, STOPPED, True, False),
+    # Service rights granted to everyone, the registry's still the administrators':
+    # a plain user starts the service and then fails to write.
+    "disabled-operators": (4, STOPPED, False, True),
 }
 # A trigger-started service needs a moment before its pipe answers.
 TRIGGER_START_DELAY = 0.5
@@ -153,6 +156,7 @@ class Service:
         self.start_type = 4
         self.state = STOPPED
         self.trigger = False
+        self.operators = False
 
     def status(self):
         s = scmr.SERVICE_STATUS()
@@ -250,7 +254,7 @@ class Fixture:
             return
         if word in PRESETS:
             s = self.service
-            s.start_type, state, s.trigger = PRESETS[word]
+            s.start_type, state, s.trigger, s.operators = PRESETS[word]
             open(self.args.calls, "w").close()
             await self.set_running(state == RUNNING)
             log(f"state set to {word}: start={s.start_type} state={s.state} trigger={int(s.trigger)}")
@@ -331,7 +335,7 @@ class Fixture:
         self.link(os.path.join(self.np_dir, "ntsvcs"), "svcctl")
         self.link_samba_pipes()
         s = self.service
-        s.start_type, state, s.trigger = PRESETS[self.args.initial]
+        s.start_type, state, s.trigger, s.operators = PRESETS[self.args.initial]
         open(self.args.calls, "a").close()
         await self.set_running(state == RUNNING)
         loop = asyncio.get_running_loop()
@@ -503,6 +507,9 @@ class Connection:
             return None
         return entry[1]
 
+    def may_manage(self):
+        return self.ident.admin or self.fx.service.operators
+
     async def open_manager(self, req, args):
         db = wstr(req["lpDatabaseName"])
         access = req["dwDesiredAccess"]
@@ -511,7 +518,7 @@ class Connection:
         resp["lpScHandle"] = b"\x00" * 20
         if db and db.lower() != "servicesactive":
             return resp, ERROR_DATABASE_DOES_NOT_EXIST
-        if not self.ident.admin and access & ~(SC_MANAGER_CONNECT | MAXIMUM_ALLOWED):
+        if not self.may_manage() and access & ~(SC_MANAGER_CONNECT | MAXIMUM_ALLOWED):
             return resp, ERROR_ACCESS_DENIED
         resp["lpScHandle"] = self.new_handle("manager", access)
         return resp, ERROR_SUCCESS
@@ -527,7 +534,7 @@ class Connection:
         if name.lower() != SERVICE.lower():
             return resp, ERROR_SERVICE_DOES_NOT_EXIST
         generic = access & 0xF0000000 or access & MAXIMUM_ALLOWED
-        if self.ident.admin:
+        if self.may_manage():
             access = SERVICE_ALL_ACCESS if generic else access
         elif access & (GENERIC_ALL | 0x60000000) or access & ~(SERVICE_USER_RIGHTS | MAXIMUM_ALLOWED | 0x80000000):
             # A plain user may look at a service, not change, start or stop it.

@@ -76,8 +76,8 @@ TEST_P(CliService, LeavesTheServiceAsFound) {
   labCommand(std::string("win10 ") + c.state);
   const auto outcome = run(c.plainUser, c.extra);
   EXPECT_EQ(outcome.code, c.code) << outcome.out;
-  if (c.error != nullptr)
-    EXPECT_EQ(outcome.out, "Error: (" + std::string(c.error) + ")\n");
+  if (c.error != nullptr)  // the line, and the reason a failed write adds
+    EXPECT_EQ(outcome.out.rfind("Error: (" + std::string(c.error) + ")\n", 0), 0u) << outcome.out;
   else
     EXPECT_EQ(outcome.out, "CDROM drives disabled on " + m_host + "\n");
   EXPECT_EQ(trimmed(labCommand("win10")), c.stateAfter);
@@ -110,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "The network path was not found. The Remote Registry service is not running and could not be "
                     "started: Access is denied.",
                     "start=4 state=1 trigger=0", {}, {"call=RChangeServiceConfigW", "call=RStartServiceW"}, 3},
+        // The service manager lets the plain user start it; the registry refuses the write.
+        ServiceCase{"FailedWriteStillPutsTheServiceBack", "disabled-operators", true, {}, 1,
+                    "Failed to set data for 'Start'", "start=4 state=1 trigger=0",
+                    {"call=RChangeServiceConfigW start=3 result=0", "call=RStartServiceW argc=0 result=0",
+                     "call=RControlService control=1 result=0", "call=RChangeServiceConfigW start=4 result=0"},
+                    {},
+                    3},
         ServiceCase{"NoServiceStartLeavesServicesAlone", "disabled", false, {"--no-service-start"}, 1,
                     "The network path was not found.", "start=4 state=1 trigger=0", {}, {"call=ROpenSCManagerW"}, 3}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
