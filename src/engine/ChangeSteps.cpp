@@ -107,9 +107,9 @@ void ChangeSteps::Run() {
   // A failure is shown once the keys are released; a success does not wait for that,
   // unless the service goes back first, which ends the registry's connections anyway.
   if (outcome.kind == ChangeOutcome::Kind::Failed || restoreService) keys.close();
-  // The target as found before the restart request: a restart would leave a service
-  // set back to disabled as it is, but one still running on demand would stay so. The
-  // request itself does not need the Remote Registry service.
+  // The service as found before the restart request: set back to disabled now, it
+  // stays disabled through the restart, where one left on demand would stay on demand;
+  // and the request itself goes out without the Remote Registry service.
   if (restoreService) {
     Enter(Stage::Restoring);
     outcome.serviceError = service.Restore();

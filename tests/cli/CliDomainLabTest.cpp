@@ -104,6 +104,16 @@ TEST_P(CliDomain, NoTicketAndNoAccountSaysSo) {
   EXPECT_EQ(outcome.out, "Error: (" + tollmere::engine::SystemErrorText(0x8009030E) + ")\n");
 }
 
+// A ticket names a computer, not an address: given the address, there is nothing to act
+// as. Once worded as a wrong password.
+TEST_P(CliDomain, ATicketIsNoCredentialForAnAddress) {
+  takeTicket();
+  const auto outcome = run({"disable", labEnv("TOLLMERE_LAB_DC_IP"), "--timeout", "5"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, "Error: (" + tollmere::engine::SystemErrorText(0x8009030E) + ")\n");
+  EXPECT_EQ(valueAfter(), 3u);
+}
+
 // The NetBIOS domain name gives Kerberos no realm: only NTLM is left. Once worded "The
 // RPC server is unavailable."
 TEST_P(CliDomain, NtlmRefusedByTheDomainIsNamed) {

@@ -15,9 +15,11 @@ namespace tollmere::rpc {
 using tollmere::SecretString;
 
 // An empty user means "my own identity": a Kerberos ticket when the cache has
-// one, otherwise an anonymous session (which only a target that allows
-// unsigned anonymous IPC$ access will take, so it also needs requireSigning
-// turned off).
+// one and the host is a name, otherwise an anonymous session (which only a
+// target that allows unsigned anonymous IPC$ access will take, so it also needs
+// requireSigning turned off); a target refusing it gives SEC_E_NO_CREDENTIALS.
+// A user with a DNS domain gets a ticket with the password first (the domain
+// is the realm), NTLM where Kerberos cannot be used.
 struct Credentials {
     std::string user;
     std::string domain;

@@ -1,6 +1,7 @@
 /* With svcctl.c, the only files that include Samba's headers (they are C only). */
 #include "shim/shim.h"
 
+#include <arpa/inet.h>
 #include <ctype.h>
 #include <dlfcn.h>
 #include <stdbool.h>
@@ -240,6 +241,13 @@ static void free_wiping_secrets(void *tree)
     talloc_free(tree);
 }
 
+static bool is_address(const char *host)
+{
+    struct in6_addr v6;
+    struct in_addr v4;
+    return inet_pton(AF_INET, host, &v4) == 1 || inet_pton(AF_INET6, host, &v6) == 1;
+}
+
 static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context *ev,
                                           struct loadparm_context *lp, const shim_connect_params *params,
                                           bool *anonymous)
@@ -286,7 +294,10 @@ static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context
         const bool have_ccache = cli_credentials_get_ccache(creds, ev, lp, &ccc, &error) == 0;
         /* An empty cache still "opens"; a ticket in it names its principal. */
         talloc_free(cli_credentials_get_principal_and_obtained(creds, creds, &ticket));
-        if ((!have_ccache || ticket < CRED_GUESS_FILE) && cli_credentials_get_password(creds) == NULL) {
+        /* A ticket names a computer, never an address: for an address it is no
+         * credential at all. */
+        if ((!have_ccache || ticket < CRED_GUESS_FILE || is_address(params->host))
+            && cli_credentials_get_password(creds) == NULL) {
             cli_credentials_set_anonymous(creds);
             *anonymous = true;
         }
