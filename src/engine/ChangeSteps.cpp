@@ -148,7 +148,10 @@ ChangeOutcome ChangeSteps::ChangeStartMode(Keys& keys, RemoteRegistryService& se
     // Running already: perhaps just started by the open that failed (a trigger start).
     if (started == ERROR_SUCCESS || started == ERROR_SERVICE_ALREADY_RUNNING) {
       result = Connect(remote);
-    } else if (started != ERROR_BAD_NETPATH) {
+    } else if (started == ERROR_ACCESS_DENIED) {
+      // The service manager answered and refused (a plain account, or a local one
+      // whose rights Windows filters over the network): that is the cause to name.
+      // Anything else says no more than the connect's own error.
       return failed(SystemErrorText(ERROR_BAD_NETPATH) + " " + kServiceRefused + SystemErrorText(started));
     }
   }
