@@ -29,6 +29,7 @@ inline constexpr uint32_t OperationAborted = 995;
 inline constexpr uint32_t KeyDeleted = 1018;
 inline constexpr uint32_t NoUnicodeTranslation = 1113;
 inline constexpr uint32_t ShutdownInProgress = 1115;
+inline constexpr uint32_t InvalidNetname = 1214;
 inline constexpr uint32_t Cancelled = 1223;
 inline constexpr uint32_t Timeout = 1460;
 inline constexpr uint32_t NoSuchUser = 1317;

@@ -77,6 +77,17 @@ TEST_F(CliLab, ChangesTargetsReachedOverIpv6) {
   EXPECT_EQ(count, 2) << "TOLLMERE_LAB_V6_TARGETS names a literal and a name";
 }
 
+// The transport cannot take an address with a zone: refused at once as an invalid name.
+TEST_F(CliLab, LinkLocalAddressWithAZoneIsAnInvalidName) {
+  const std::string target = labEnv("TOLLMERE_LAB_V6_LINK_LOCAL");
+  ASSERT_NE(target.find('%'), std::string::npos) << target;
+  const auto outcome = run({"disable", target, "--user", labEnv("TOLLMERE_LAB_ADMIN_USER"), "--domain", "HOST1"},
+                           labEnv("TOLLMERE_LAB_ADMIN_PASSWORD") + "\n");
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, "Error: (" + tollmere::engine::SystemErrorText(1214) + ")\n");
+  EXPECT_EQ(tollmere::labtest::NetRegistry("HOST1").startValue(), 3u);
+}
+
 class CliAccountForm : public CliLab, public testing::WithParamInterface<const char*> {};
 
 // Handed on whole, these failed as a wrong password.

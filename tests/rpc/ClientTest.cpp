@@ -43,7 +43,6 @@ const HostCase hostCases[] = {
     {"UrlScheme", "smb://HOST1", false},
     {"Port", "HOST1:445", false},
     {"Ipv6WithBrackets", "[fe80::1]", false},
-    {"Ipv6WithScope", "fe80::1%eth0", false},
     {"LeadingBlank", " HOST1", false},
     {"TrailingBlank", "HOST1 ", false},
     {"Newline", "HOST1\nHOST2", false},
@@ -65,6 +64,15 @@ TEST_P(HostNameCheck, AcceptsOnlyPlainNames)
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostNameCheck, testing::ValuesIn(hostCases),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A zone names an interface of this computer, which the transport cannot take: said so,
+// rather than "not found" for a computer that is there.
+TEST(HostNameCheck, RefusesAnAddressWithAZoneAsAnInvalidName)
+{
+    EXPECT_EQ(checkHostName("fe80::1%eth0"), win32::InvalidNetname);
+    EXPECT_EQ(checkHostName("fe80::1%2"), win32::InvalidNetname);
+    EXPECT_EQ(checkHostName("HOST%eth0"), win32::BadNetpath);
+}
 
 // Refused before anything is sent: no resolver, no socket, an answer at once.
 TEST(WinregConnection, RefusedHostNameFailsWithoutConnecting)

@@ -56,6 +56,7 @@ constexpr std::array kMessages = std::to_array<Entry>({
            "currently available. Please try retyping the path or contact your network administrator.\r\n"},
     {1204, "The specified network provider name is invalid.\r\n"},
     {1207, "Attempt to enumerate a non-container.\r\n"},
+    {1214, "The format of the specified network name is invalid.\r\n"},
     {1219, "Multiple connections to a server or shared resource by the same user, using more than one user "
            "name, are not allowed. Disconnect all previous connections to the server or shared resource and "
            "try again.\r\n"},

@@ -37,6 +37,11 @@ uint32_t checkHostName(std::string_view host)
     if (isIpv6Literal(host)) {
         return 0;
     }
+    // A link-local address with its zone: the DCE/RPC transport cannot take one, and
+    // "not found" would send the user looking for a computer that is there.
+    if (const auto zone = host.find('%'); zone != std::string_view::npos && isIpv6Literal(host.substr(0, zone))) {
+        return win32::InvalidNetname;
+    }
     for (char c : host) {
         if (!isNameByte(static_cast<unsigned char>(c))) {
             return win32::BadNetpath;

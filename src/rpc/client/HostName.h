@@ -5,15 +5,16 @@
 // Refused: path separators, binding and URL metacharacters, blanks and control
 // characters. A refused name gives ERROR_BAD_NETPATH (53), the code Windows
 // gives for a computer name that cannot be found: a name with a blank at
-// either end is therefore refused the way Windows refuses it. Leading "\\" is
-// the caller's to strip.
+// either end is therefore refused the way Windows refuses it. An IPv6 address
+// with a zone (fe80::1%eth0) gives ERROR_INVALID_NETNAME (1214) instead: the
+// transport cannot use one. Leading "\\" is the caller's to strip.
 
 #include <cstdint>
 #include <string_view>
 
 namespace tollmere::rpc {
 
-// 0 when `host` may be used, else ERROR_BAD_NETPATH.
+// 0 when `host` may be used, else ERROR_BAD_NETPATH or ERROR_INVALID_NETNAME.
 uint32_t checkHostName(std::string_view host);
 
 } // namespace tollmere::rpc
