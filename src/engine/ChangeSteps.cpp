@@ -184,10 +184,10 @@ ChangeOutcome ChangeSteps::ChangeStartMode(Keys& keys, RemoteRegistryService& se
 }
 
 bool ChangeSteps::ValueReadsBack(unsigned Expected) {
-  const std::string path = "\\\\" + m_request.computer;
-  platform::UniqueHkey root;
+  HKEY remote = nullptr;
+  if (Connect(remote) != ERROR_SUCCESS || remote == nullptr) return false;
+  const platform::UniqueHkey root(remote);
   platform::UniqueHkey key;
-  if (RegConnectRegistryA(path.c_str(), HKEY_LOCAL_MACHINE, root.receive()) != ERROR_SUCCESS || !root) return false;
   if (RegOpenKeyExA(root.get(), TBeaconryThread::kKeyPath, 0, KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS)
     return false;
   DWORD type = 0;

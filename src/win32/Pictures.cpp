@@ -2,6 +2,7 @@
 
 #include "win32/Module.h"
 #include "win32/WindowClass.h"
+#include "win32/WindowObject.h"
 
 #include <wincodec.h>
 
@@ -164,17 +165,11 @@ void PictureBox::paint(HDC target)
 
 LRESULT PictureBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_ERASEBKGND:
-        return 1; // painting covers every pixel
-    case WM_PAINT: {
-        const PaintScope paintScope(m_window);
-        paint(paintScope.dc());
-        return 0;
+    LRESULT painted = 0;
+    if (handleOwnPainting(m_window, message, wParam, [this](HDC dc) { paint(dc); }, painted)) {
+        return painted;
     }
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
+    switch (message) {
     case WM_LBUTTONDOWN:
         SetCapture(m_window);
         return 0;

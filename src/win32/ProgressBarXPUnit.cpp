@@ -3,6 +3,7 @@
 #include "win32/Module.h"
 #include "win32/SystemColours.h"
 #include "win32/WindowClass.h"
+#include "win32/WindowObject.h"
 
 #include "forms/ProgressBarXPGeometry.h"
 
@@ -123,20 +124,11 @@ void TProgressBarXP::Paint(HDC target)
 
 LRESULT TProgressBarXP::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_ERASEBKGND:
-        return 1; // every pixel is painted
-    case WM_PAINT: {
-        const PaintScope paint(m_window);
-        Paint(paint.dc());
-        return 0;
+    LRESULT painted = 0;
+    if (handleOwnPainting(m_window, message, wParam, [this](HDC dc) { Paint(dc); }, painted)) {
+        return painted;
     }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    default:
-        return DefWindowProcA(m_window, message, wParam, lParam);
-    }
+    return DefWindowProcA(m_window, message, wParam, lParam);
 }
 
 } // namespace tollmere::win32

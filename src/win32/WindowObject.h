@@ -110,4 +110,28 @@ private:
     HWND m_lastFocus = nullptr;
 };
 
+// A window that paints every pixel itself: no erasing, and WM_PAINT and WM_PRINTCLIENT
+// both drawn by `paint(HDC)`. True, with `result` set, when `message` was one of them.
+template <class Paint>
+bool handleOwnPainting(HWND window, UINT message, WPARAM wParam, Paint&& paint, LRESULT& result)
+{
+    switch (message) {
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    case WM_PAINT: {
+        const PaintScope scope(window);
+        paint(scope.dc());
+        result = 0;
+        return true;
+    }
+    case WM_PRINTCLIENT:
+        paint(reinterpret_cast<HDC>(wParam));
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace tollmere::win32

@@ -29,6 +29,17 @@ ndr::ContextHandle handleOf(const shim_svcctl_call& call)
     return handle;
 }
 
+// One call; the server's own code when the transport and the reply were sound.
+uint32_t serviceCall(net::PipeSession& session, const svcctl::ServiceRequest& request,
+                     svcctl::ServiceResponse& response, std::stop_token stop)
+{
+    response.opnum = request.opnum;
+    if (const uint32_t failed = roundTrip(session, request, response, stop)) {
+        return failed;
+    }
+    return response.call.result;
+}
+
 } // namespace
 
 ServiceConnection::ServiceConnection(std::shared_ptr<net::PipeSession> session) : m_session(std::move(session)) {}
@@ -51,21 +62,6 @@ uint32_t ServiceConnection::connect(std::string_view host, const Credentials& cr
     connection.reset(new ServiceConnection(std::move(session)));
     return 0;
 }
-
-namespace {
-
-// One call; the server's own code when the transport and the reply were sound.
-uint32_t serviceCall(net::PipeSession& session, const svcctl::ServiceRequest& request,
-                     svcctl::ServiceResponse& response, std::stop_token stop)
-{
-    response.opnum = request.opnum;
-    if (const uint32_t failed = roundTrip(session, request, response, stop)) {
-        return failed;
-    }
-    return response.call.result;
-}
-
-} // namespace
 
 uint32_t ServiceConnection::openManager(uint32_t access, ndr::ContextHandle& manager, std::stop_token stop)
 {
