@@ -41,13 +41,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifndef _WIN32
   const bool terminal = isatty(STDIN_FILENO) != 0;
+  const bool errTerminal = isatty(STDERR_FILENO) != 0;
   tollmere::cli::UnbufferedInput input(STDIN_FILENO);
 #else
   const bool terminal = _isatty(_fileno(stdin)) != 0;
+  const bool errTerminal = _isatty(_fileno(stderr)) != 0;
   tollmere::cli::UnbufferedInput input(_fileno(stdin));
 #endif
   std::istream in(&input);
-  const int code = tollmere::cli::runCli(args, in, std::cout, std::cerr, terminal);
+  const int code = tollmere::cli::runCli(args, in, std::cout, std::cerr, terminal, errTerminal);
   std::cout.flush();
   std::cerr.flush();
   // A worker stuck on the network past the wait is not waited for longer: the outcome

@@ -20,6 +20,10 @@ void TBeaconryThread::Cancel() {
   FreeOnTerminate = true;
 }
 
+std::string TBeaconryThread::SuccessText(bool Enable, const std::string& ComputerName) {
+  return (Enable ? "CDROM drives enabled on " : "CDROM drives disabled on ") + ComputerName;
+}
+
 std::chrono::milliseconds TBeaconryThread::JobBound() { return 2 * platform::RemoteCallTimeout(); }
 
 void TBeaconryThread::Execute() {
@@ -33,6 +37,7 @@ void TBeaconryThread::Execute() {
   try {
     switch (outcome.kind) {
       case ChangeOutcome::Kind::Changed:
+      case ChangeOutcome::Kind::Read:  // never asked for by a window
         m_restartError = outcome.restartError;
         Synchronize([this] { SyncSuccess(); });
         break;
@@ -58,7 +63,7 @@ void TBeaconryThread::SyncSuccess() {
   if (FCancelled) return;
   if (m_serviceError != 0) m_window.ServiceNotRestored(m_serviceError);
   if (m_restartError != 0) m_window.RestartRefused(m_restartError);
-  m_window.ShowStatus((FEnable ? "CDROM drives enabled on " : "CDROM drives disabled on ") + FComputerName);
+  m_window.ShowStatus(SuccessText(FEnable, FComputerName));
 }
 
 void TBeaconryThread::SyncError() {

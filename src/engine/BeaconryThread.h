@@ -31,6 +31,9 @@ class TBeaconryThread final : public WorkerThread {
   // Shown when the write went out and no verdict came back.
   static constexpr const char* kNoAnswerText = "No answer in time: the change may have been made";
 
+  // "CDROM drives enabled on " or "… disabled on " and the computer as given.
+  static std::string SuccessText(bool Enable, const std::string& ComputerName);
+
   // The longest a job waits for its outcome: twice the remote call time-out, room for
   // one stalled call and a read-back on a fresh connection.
   static std::chrono::milliseconds JobBound();

@@ -35,14 +35,34 @@ std::atomic<int> g_running{0};
 
 std::string setDataFailed() { return std::string("Failed to set data for '") + TBeaconryThread::kValueName + "'"; }
 
-ChangeOutcome failed(std::string text, std::uint32_t writeError = 0) {
-  return {ChangeOutcome::Kind::Failed, std::move(text), writeError, 0, 0};
+ChangeOutcome of(ChangeOutcome::Kind kind) {
+  ChangeOutcome outcome;
+  outcome.kind = kind;
+  return outcome;
+}
+
+ChangeOutcome failed(std::string text, std::uint32_t code, std::uint32_t writeError = 0) {
+  auto outcome = of(ChangeOutcome::Kind::Failed);
+  outcome.errorText = std::move(text);
+  outcome.errorCode = code;
+  outcome.writeError = writeError;
+  return outcome;
+}
+
+ChangeOutcome failed(std::uint32_t code) { return failed(SystemErrorText(code), code); }
+
+ChangeOutcome unknown(std::uint32_t code) {
+  auto outcome = of(ChangeOutcome::Kind::Unknown);
+  outcome.writeError = code;
+  outcome.errorCode = code;
+  return outcome;
 }
 
 }  // namespace
 
-std::shared_ptr<ChangeSteps> ChangeSteps::Start(ChangeRequest Request) {
+std::shared_ptr<ChangeSteps> ChangeSteps::Start(ChangeRequest Request, std::function<void()> OnDone) {
   auto steps = std::make_shared<ChangeSteps>(std::move(Request));
+  steps->m_onDone = std::move(OnDone);
   ++g_running;
   std::thread([steps]() mutable {
     steps->Run();
@@ -57,26 +77,45 @@ int ChangeSteps::Running() { return g_running; }
 ChangeSteps::ChangeSteps(ChangeRequest Request) : m_request(std::move(Request)) {}
 
 ChangeOutcome ChangeSteps::WaitUntil(std::chrono::steady_clock::time_point Deadline) {
-  std::unique_lock lock(m_mutex);
-  if (m_done.wait_until(lock, Deadline, [this] { return m_outcome.has_value(); })) return *m_outcome;
+  {
+    std::unique_lock lock(m_mutex);
+    if (m_done.wait_until(lock, Deadline, [this] { return m_outcome.has_value(); })) return *m_outcome;
+  }
+  return Abandon(kTimeout);
+}
+
+bool ChangeSteps::Done() {
+  std::lock_guard lock(m_mutex);
+  return m_outcome.has_value();
+}
+
+ChangeOutcome ChangeSteps::Abandon(std::uint32_t Code) {
+  std::lock_guard lock(m_mutex);
+  if (m_outcome) return *m_outcome;
+  m_abandoned = true;
   switch (m_stage) {
     case Stage::Connecting:
-      return failed(SystemErrorText(kTimeout));
+      return failed(Code);
     case Stage::Writing:
     case Stage::Verifying:
-      return {ChangeOutcome::Kind::Unknown, {}, kTimeout, 0, 0};
+      return unknown(Code);
     case Stage::Written:
     case Stage::Restoring:
     case Stage::Restarting:
       break;
   }
   // Written: a restart that was asked for is not confirmed.
-  return {ChangeOutcome::Kind::Changed, {}, 0, m_request.reboot ? kTimeout : 0, 0};
+  auto outcome = of(ChangeOutcome::Kind::Changed);
+  outcome.restartError = m_request.reboot ? Code : 0;
+  outcome.before = m_before;
+  return outcome;
 }
 
-void ChangeSteps::Enter(Stage stage) {
+bool ChangeSteps::Enter(Stage stage) {
   std::lock_guard lock(m_mutex);
+  if (m_abandoned) return false;
   m_stage = stage;
+  return true;
 }
 
 void ChangeSteps::Finish(ChangeOutcome outcome) {
@@ -85,6 +124,7 @@ void ChangeSteps::Finish(ChangeOutcome outcome) {
     m_outcome = std::move(outcome);
   }
   m_done.notify_all();
+  if (m_onDone) m_onDone();
 }
 
 void ChangeSteps::Run() {
@@ -100,9 +140,9 @@ void ChangeSteps::Run() {
   try {
     outcome = ChangeStartMode(keys, service, restoreService);
   } catch (const std::exception& e) {
-    outcome = failed(e.what());
+    outcome = failed(e.what(), 0);
   } catch (...) {
-    outcome = failed("Unknown error");
+    outcome = failed("Unknown error", 0);
   }
   // A failure is shown once the keys are released; a success does not wait for that,
   // unless the service goes back first, which ends the registry's connections anyway.
@@ -152,50 +192,78 @@ ChangeOutcome ChangeSteps::ChangeStartMode(Keys& keys, RemoteRegistryService& se
       // The service manager answered and refused (a plain account, or a local one
       // whose rights Windows filters over the network): that is the cause to name.
       // Anything else says no more than the connect's own error.
-      return failed(SystemErrorText(ERROR_BAD_NETPATH) + " " + kServiceRefused + SystemErrorText(started));
+      return failed(SystemErrorText(ERROR_BAD_NETPATH) + " " + kServiceRefused + SystemErrorText(started), started);
     }
   }
   if (result != ERROR_SUCCESS || remote == nullptr) {
     // The connect call's own result names the failure; the thread's last error may be stale.
     const auto code = static_cast<DWORD>(result);
-    return failed(code != ERROR_SUCCESS ? SystemErrorText(code) : "Could not connect to remote host");
+    return failed(code != ERROR_SUCCESS ? SystemErrorText(code) : "Could not connect to remote host", code);
   }
   keys.root.reset(remote);
+  if (!m_request.readOnly) return WriteStartMode(keys);
 
+  auto outcome = of(ChangeOutcome::Kind::Read);
+  LONG read = ERROR_SUCCESS;
+  outcome.before = ReadStartMode(keys.root.get(), read);
+  if (read != ERROR_SUCCESS) return failed(static_cast<std::uint32_t>(read));
+  return outcome;
+}
+
+ChangeOutcome ChangeSteps::WriteStartMode(Keys& keys) {
   DWORD disposition = 0;
   const LONG created = RegCreateKeyExA(keys.root.get(), TBeaconryThread::kKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE,
                                        KEY_ALL_ACCESS, nullptr, keys.key.receive(), &disposition);
-  if (!keys.key)
-    return failed(setDataFailed(), static_cast<std::uint32_t>(created != ERROR_SUCCESS ? created : ERROR_INVALID_HANDLE));
+  if (!keys.key) {
+    const auto code = static_cast<std::uint32_t>(created != ERROR_SUCCESS ? created : ERROR_INVALID_HANDLE);
+    return failed(setDataFailed(), code, code);
+  }
+
+  StartMode before;
+  if (m_request.recordModes) {
+    LONG read = ERROR_SUCCESS;
+    before = disposition == REG_CREATED_NEW_KEY ? StartMode{StartMode::State::NoKey, 0}
+                                                : ReadStartValue(keys.key.get(), read);
+    // Nothing has been asked to change yet, and later calls on this connection would
+    // wait behind the unanswered one: a failure, not an unknown.
+    if (IsNoAnswer(static_cast<std::uint32_t>(read))) return failed(static_cast<std::uint32_t>(read));
+    std::lock_guard lock(m_mutex);
+    m_before = before;
+  }
 
   const DWORD data = m_request.enable ? TBeaconryThread::kEnabled : TBeaconryThread::kDisabled;
-  Enter(Stage::Writing);
+  // Nobody waits for the outcome any more: a write sent now would go unreported.
+  if (!Enter(Stage::Writing)) return failed(kTimeout);
   const LONG written = RegSetValueExA(keys.key.get(), TBeaconryThread::kValueName, 0, REG_DWORD,
                                      reinterpret_cast<const BYTE*>(&data), sizeof data);
+  auto outcome = of(ChangeOutcome::Kind::Changed);
+  outcome.before = before;
   if (written != ERROR_SUCCESS) {
     const auto code = static_cast<std::uint32_t>(written);
-    if (!IsNoAnswer(code)) return failed(setDataFailed(), code);
+    if (!IsNoAnswer(code)) return failed(setDataFailed(), code, code);
     // The request may have been carried out: only the computer itself can tell.
     Enter(Stage::Verifying);
-    if (!ValueReadsBack(data)) return {ChangeOutcome::Kind::Unknown, {}, code, 0, 0};
+    if (!ValueReadsBack(data)) {
+      auto unanswered = unknown(code);
+      unanswered.before = before;
+      return unanswered;
+    }
+    outcome.after = StartMode::Of(data);
   }
   Enter(Stage::Written);
-  return {ChangeOutcome::Kind::Changed, {}, 0, 0, 0};
+  if (written == ERROR_SUCCESS && m_request.recordModes) {
+    LONG read = ERROR_SUCCESS;
+    outcome.after = ReadStartValue(keys.key.get(), read);
+  }
+  return outcome;
 }
 
 bool ChangeSteps::ValueReadsBack(unsigned Expected) {
   HKEY remote = nullptr;
   if (Connect(remote) != ERROR_SUCCESS || remote == nullptr) return false;
   const platform::UniqueHkey root(remote);
-  platform::UniqueHkey key;
-  if (RegOpenKeyExA(root.get(), TBeaconryThread::kKeyPath, 0, KEY_QUERY_VALUE, key.receive()) != ERROR_SUCCESS)
-    return false;
-  DWORD type = 0;
-  DWORD value = 0;
-  DWORD size = sizeof value;
-  return RegQueryValueExA(key.get(), TBeaconryThread::kValueName, nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                          &size) == ERROR_SUCCESS &&
-         type == REG_DWORD && size == sizeof value && value == Expected;
+  LONG read = ERROR_SUCCESS;
+  return ReadStartMode(root.get(), read).Is(Expected);
 }
 
 }  // namespace tollmere::engine

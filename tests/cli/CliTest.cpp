@@ -51,11 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsage,
     testing::Values(UsageCase{"Nothing", {}, "an action and a computer name are needed"},
                     UsageCase{"NoComputer", {"enable"}, "an action and a computer name are needed"},
-                    UsageCase{"UnknownAction", {"toggle", "HOST1"}, "the action must be enable or disable"},
+                    UsageCase{"UnknownAction", {"toggle", "HOST1"}, "the action must be enable, disable, status or restore"},
                     UsageCase{"BlankComputer", {"enable", "  "}, "the computer name is empty"},
                     UsageCase{"UnknownOption", {"enable", "HOST1", "--password", "x"}, "unknown option --password"},
                     UsageCase{"UserWithoutValue", {"enable", "HOST1", "--user"}, "--user needs a value"},
-                    UsageCase{"ExtraArgument", {"enable", "HOST1", "HOST2"}, "too many arguments"},
+                    UsageCase{"BlankSecondComputer", {"enable", "HOST1", ""}, "the computer name is empty"},
+                    UsageCase{"ComputerWithABlank", {"enable", "HOST1", "HOST 2"}, "holds no ' '"},
+                    UsageCase{"ComputerWithASlash", {"status", "HOST1", "a/b"}, "holds no '/'"},
+                    UsageCase{"ParallelZero", {"enable", "HOST1", "--parallel", "0"}, "from 1 to 256"},
+                    UsageCase{"ParallelTooMany", {"enable", "HOST1", "--parallel", "257"}, "from 1 to 256"},
+                    UsageCase{"ParallelNotANumber", {"enable", "HOST1", "--parallel", "many"}, "from 1 to 256"},
+                    UsageCase{"ParallelWithoutValue", {"enable", "HOST1", "--parallel"}, "--parallel needs a value"},
+                    UsageCase{"StatusWithRestart", {"status", "HOST1", "--reboot"}, "--reboot does not go with it"},
+                    UsageCase{"EmptyWorkgroup", {"status", "--workgroup", " "}, "the workgroup name is empty"},
+                    UsageCase{"RestoreWithoutReport", {"restore"}, "restore needs the report"},
+                    UsageCase{"RestoreTwoReports", {"restore", "a.json", "b.json"}, "restore takes one report"},
+                    UsageCase{"RestoreWithTargets", {"restore", "a.json", "--targets", "t.txt"},
+                              "restore takes its computers from the report"},
+                    UsageCase{"MissingTargetsFile", {"status", "--targets", "/nonexistent/targets.txt"},
+                              "cannot read the targets file /nonexistent/targets.txt"},
+                    UsageCase{"MissingReport", {"restore", "/nonexistent/report.json"},
+                              "cannot read the report /nonexistent/report.json"},
                     UsageCase{"NoPasswordLine", {"enable", "HOST1", "--user", "Administrator"},
                               "no password on standard input"},
                     UsageCase{"DomainTwice", {"enable", "HOST1", "--user", "LABNET\\admin", "--domain", "LABNET"},
@@ -114,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Cli, UsageTellsHowAccountsAreRead) {
   const auto outcome = run({"--help"});
   EXPECT_NE(outcome.out.find("DOMAIN\\name and name@domain"), std::string::npos) << outcome.out;
-  EXPECT_NE(outcome.out.find("3 when the change was made but COMPUTER refused the restart"), std::string::npos);
+  EXPECT_NE(outcome.out.find("3 when the change was made but the computer refused the\nrestart"), std::string::npos);
 }
 
 // `size` bytes of '\0' with no line end, made as they are read, like /dev/zero.
@@ -221,7 +237,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliPromptSignal, testing::Values(SIGINT, SIGTE
 TEST(Cli, HelpDescribesTheCommand) {
   const auto outcome = run({"--help"});
   EXPECT_EQ(outcome.code, 0);
-  EXPECT_NE(outcome.out.find("enable|disable COMPUTER [--user NAME] [--domain NAME] [--reboot]"), std::string::npos);
+  for (const char* part : {"enable|disable|status COMPUTER...", "restore REPORT", "--targets FILE", "--workgroup NAME",
+                           "--parallel N", "--json", "--reboot", "--timeout SECONDS"})
+    EXPECT_NE(outcome.out.find(part), std::string::npos) << part;
 }
 
 TEST(Cli, ConnectionFailurePrintsTheErrorLineAndExitsOne) {
