@@ -28,7 +28,7 @@ import sys
 
 CHUNK = 65536
 QUEUED_CHUNKS = 16      # per direction; bounds memory per connection
-MAX_CONNECTIONS = 32
+MAX_CONNECTIONS = 128   # 64 SLOWFLEET changes at once, each up to two connections
 CONNECT_TIMEOUT = 5.0
 
 
@@ -277,7 +277,9 @@ async def main():
     for sig in (signal.SIGTERM, signal.SIGINT):
         loop.add_signal_handler(sig, stop.set_result, None)
 
-    server = await asyncio.start_server(relay.handle, args.listen_addr, args.port, reuse_address=True)
+    # A burst of MAX_CONNECTIONS connects must not overflow the accept queue.
+    server = await asyncio.start_server(relay.handle, args.listen_addr, args.port, reuse_address=True,
+                                        backlog=MAX_CONNECTIONS)
     print(f"slow-relay: {args.listen_addr}:{args.port} -> {args.target_addr}:{args.port}", file=sys.stderr, flush=True)
     async with server:
         await stop

@@ -4,6 +4,8 @@
 #include "io/Utf16.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <sys/socket.h>
 
 #include <string>
 
@@ -55,6 +57,37 @@ uint32_t checkHostName(std::string_view host)
         return win32::BadNetpath;
     }
     return 0;
+}
+
+std::string resolvedAddress(std::string_view host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(std::string(host).c_str(), nullptr, &hints, &found) != 0) {
+        return {};
+    }
+    std::string address;
+    for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* raw = entry->ai_family == AF_INET
+            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr)
+            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr);
+        if ((entry->ai_family != AF_INET && entry->ai_family != AF_INET6)
+            || inet_ntop(entry->ai_family, raw, text, sizeof text) == nullptr) {
+            address.clear();
+            break;
+        }
+        if (!address.empty() && address != text) {
+            address.clear(); // several: each may be the one that answers
+            break;
+        }
+        address = text;
+    }
+    freeaddrinfo(found);
+    return address;
 }
 
 } // namespace tollmere::rpc

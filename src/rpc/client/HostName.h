@@ -10,11 +10,18 @@
 // transport cannot use one. Leading "\\" is the caller's to strip.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tollmere::rpc {
 
 // 0 when `host` may be used, else ERROR_BAD_NETPATH or ERROR_INVALID_NETNAME.
 uint32_t checkHostName(std::string_view host);
+
+// The one address the system's resolver gives for a checked `host`, as text; empty
+// when it gives none or several (Samba's own resolution then tries them all, and
+// NetBIOS names by broadcast). Blocks the calling thread: never the network thread,
+// where Samba would otherwise fork a resolver process per connection.
+std::string resolvedAddress(std::string_view host);
 
 } // namespace tollmere::rpc

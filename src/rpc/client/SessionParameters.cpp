@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "client/HostName.h"
+
 namespace tollmere::rpc {
 
 net::SessionParameters sessionParameters(std::string_view host, const Credentials& credentials,
@@ -9,6 +11,7 @@ net::SessionParameters sessionParameters(std::string_view host, const Credential
 {
     net::SessionParameters parameters;
     parameters.host = std::string(host);
+    parameters.address = resolvedAddress(host);
     parameters.iface = iface;
     parameters.user = credentials.user;
     parameters.domain = credentials.domain;

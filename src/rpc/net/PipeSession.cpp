@@ -112,6 +112,7 @@ uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
             parameters.requireSigning ? 1 : 0,
             parameters.sealIfOffered ? 1 : 0,
             parameters.useKerberos ? 1 : 0,
+            parameters.address.c_str(),
         };
         shim_connect* request = shim_connect_send(NetworkThread::instance().loop(), &params,
                                                   &onConnected, context.get());

@@ -25,6 +25,7 @@ enum class Interface { Winreg, InitShutdown, Srvsvc, Svcctl };
 
 struct SessionParameters {
     std::string host;
+    std::string address; // host's, when resolved beforehand; empty: Samba resolves it
     Interface iface = Interface::Winreg;
     std::string user;
     std::string domain;

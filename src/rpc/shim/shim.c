@@ -41,11 +41,14 @@ struct composite_context {
 
 struct shim_loop {
     struct tevent_context *ev;
+    /* Settings are the same for every connection made alike, and making them costs
+     * more than the rest of a connect's own work: one set per kind, kept. */
+    struct loadparm_context *lp[8];
 };
 
 struct shim_pipe {
     struct dcerpc_pipe *pipe;
-    /* The pipe's SMB session keeps using both. */
+    /* The pipe's SMB session keeps using both; the settings are the loop's. */
     struct loadparm_context *lp;
     struct cli_credentials *creds;
 };
@@ -170,10 +173,16 @@ static const struct ndr_interface_table *table_for(enum shim_interface iface, co
     return NULL;
 }
 
-/* A loadparm context of our own: no smb.conf is read, only what we set. */
-static struct loadparm_context *make_lp(TALLOC_CTX *mem, const shim_connect_params *params)
+/* A loadparm context of our own: no smb.conf is read, only what we set. Shared by
+ * the loop's connections of the same kind, and never changed once made. */
+static struct loadparm_context *make_lp(shim_loop *loop, const shim_connect_params *params)
 {
-    struct loadparm_context *lp = loadparm_init(mem);
+    const unsigned kind = (params->require_signing ? 1u : 0u) | (params->seal_if_offered ? 2u : 0u)
+                          | (params->use_kerberos ? 4u : 0u);
+    if (loop->lp[kind] != NULL) {
+        return loop->lp[kind];
+    }
+    struct loadparm_context *lp = loadparm_init(loop);
     const char *signing = params->require_signing ? "required" : "desired";
     if (lp == NULL) {
         return NULL;
@@ -186,8 +195,10 @@ static struct loadparm_context *make_lp(TALLOC_CTX *mem, const shim_connect_para
          * fallback that doubles the wait for a silent host. */
         || !lpcfg_set_cmdline(lp, "smb ports", "445")
         || !lpcfg_set_cmdline(lp, "client use kerberos", params->use_kerberos ? "desired" : "off")) {
+        talloc_free(lp);
         return NULL;
     }
+    loop->lp[kind] = lp;
     return lp;
 }
 
@@ -388,7 +399,7 @@ shim_connect *shim_connect_send(shim_loop *loop, const shim_connect_params *para
     if (request->pipe == NULL) {
         goto fail;
     }
-    request->pipe->lp = make_lp(request->pipe, params);
+    request->pipe->lp = make_lp(loop, params);
     if (request->pipe->lp == NULL) {
         goto fail;
     }
@@ -399,7 +410,8 @@ shim_connect *shim_connect_send(shim_loop *loop, const shim_connect_params *para
 
     /* Built field by field: a host name never becomes part of a binding string. */
     if (!NT_STATUS_IS_OK(dcerpc_parse_binding(request, "ncacn_np:", &binding))
-        || !NT_STATUS_IS_OK(dcerpc_binding_set_string_option(binding, "host", params->host))
+        || !NT_STATUS_IS_OK(dcerpc_binding_set_string_option(
+            binding, "host", params->address != NULL && params->address[0] != '\0' ? params->address : params->host))
         || !NT_STATUS_IS_OK(dcerpc_binding_set_string_option(binding, "target_hostname", params->host))
         || !NT_STATUS_IS_OK(dcerpc_binding_set_string_option(binding, "endpoint", endpoint))
         || !NT_STATUS_IS_OK(dcerpc_binding_set_flags(binding, DCERPC_SMB2, 0))) {

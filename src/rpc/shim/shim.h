@@ -36,6 +36,8 @@ typedef struct shim_connect_params {
     int require_signing;
     int seal_if_offered;
     int use_kerberos;             /* 0 off, 1 when available */
+    const char *address;          /* host's address, already resolved; NULL or empty:
+                                     Samba resolves host itself */
 } shim_connect_params;
 
 typedef void (*shim_wake_fn)(void *ctx);
