@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "BatchCommand.h"
 #include "ComputerResult.h"
 #include "Json.h"
+#include "ProgressLine.h"
 #include "RestorePlan.h"
 #include "engine/AccessHelpers.h"
 
@@ -264,6 +266,31 @@ TEST(CliResult, HumanLineAddsWhatTheWindowLeavesOut) {
   refused.writeError = 5;
   EXPECT_EQ(tollmere::cli::humanLine(refused), "HOST1: Error: (Failed to set data for 'Start'); reason: " +
                                                    tollmere::engine::SystemErrorText(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CliProgress, DrawsInPlaceOnlyOnATerminalAndClearsBeforeOtherOutput) {
+  std::ostringstream silent;
+  tollmere::cli::ProgressLine off(silent, false, 10);
+  off.Update(3, 1, 2, true);
+  off.Clear();
+  EXPECT_EQ(silent.str(), "");
+
+  std::ostringstream terminal;
+  tollmere::cli::ProgressLine on(terminal, true, 10);
+  on.Update(3, 1, 2, true);
+  const std::string drawn = terminal.str();
+  EXPECT_EQ(drawn.rfind("\r3/10 done, 1 failed, 2 in progress, ", 0), 0u) << drawn;
+  // At most ten times a second: an update at once after draws nothing.
+  on.Update(4, 1, 2);
+  EXPECT_EQ(terminal.str(), drawn);
+  on.Clear();
+  EXPECT_EQ(terminal.str(), drawn + "\r\x1b[K");
+  on.Clear();  // nothing shown: nothing to clear
+  EXPECT_EQ(terminal.str(), drawn + "\r\x1b[K");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "net/Completion.h"
 #include "shim/ShimPtr.h"
 
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -31,6 +32,8 @@ NetworkThread::NetworkThread()
     auto started = ready.get_future();
     std::thread thread([this, &ready] {
         m_id = std::this_thread::get_id();
+        // Named so that its load can be told apart from the callers'.
+        pthread_setname_np(pthread_self(), "tollmere-net");
         // The loop is created on the thread that will run it.
         m_loopOwner = shim::makeShimLoop();
         m_loop = m_loopOwner.get();
