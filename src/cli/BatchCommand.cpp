@@ -115,9 +115,10 @@ int runBatch(const CliOptions& Options, BatchPlan Plan, SecretString Password, s
   }
 
   Tally tally;
+  const bool several = Plan.targets.size() + Plan.skipped.size() > 1;
   const auto print = [&](const ComputerResult& result) {
     tally.add(result);
-    out << (Options.json ? jsonLine(result) : humanLine(result)) << '\n' << std::flush;
+    out << (Options.json ? jsonLine(result) : humanLine(result, several)) << '\n' << std::flush;
   };
   for (const auto& skipped : Plan.skipped) print(skipped);
 

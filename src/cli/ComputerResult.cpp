@@ -129,8 +129,8 @@ ComputerResult resultOf(const BatchTarget& Target, const engine::BatchReport& Re
   return result;
 }
 
-std::string humanLine(const ComputerResult& Result) {
-  std::string line = Result.computer + ": ";
+std::string humanLine(const ComputerResult& Result, bool Prefixed) {
+  std::string line = Prefixed ? Result.computer + ": " : std::string();
   if (Result.result == ComputerResult::Result::Skipped) return line + "left as it is: " + Result.reason;
   if (Result.result != ComputerResult::Result::Ok) {
     line += "Error: (" + engine::Trim(Result.errorText) + ")";

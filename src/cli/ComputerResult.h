@@ -35,8 +35,9 @@ struct ComputerResult {
 
 ComputerResult resultOf(const engine::BatchTarget& Target, const engine::BatchReport& Report, bool Reboot);
 
-// "COMPUTER: " and the window's text, then the reasons it leaves out, on one line.
-std::string humanLine(const ComputerResult& Result);
+// The window's text, then the reasons it leaves out, on one line; after "COMPUTER: "
+// when the run has several computers.
+std::string humanLine(const ComputerResult& Result, bool Prefixed = true);
 // One JSON object on one line, without the line break.
 std::string jsonLine(const ComputerResult& Result);
 

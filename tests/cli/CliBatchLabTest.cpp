@@ -166,6 +166,13 @@ TEST_F(CliBatchLab, MixedListReportsEveryComputerAndRestoreUndoesIt) {
   }
   for (const auto& host : {std::string("HOST1"), std::string("HOST3"), kNoKeyHost})
     EXPECT_EQ(NetRegistry(host).startValue(), 4u) << host;
+  const auto after = runCommand(withAdmin({"status", "HOST1", "HOST3", kNoKeyHost}), adminPassword());
+  EXPECT_EQ(after.code, 0);
+  const auto afterLines = lines(after.out);
+  EXPECT_EQ(std::set<std::string>(afterLines.begin(), afterLines.end()),
+            (std::set<std::string>{"HOST1: CDROM drives disabled on HOST1", "HOST3: CDROM drives disabled on HOST3",
+                                   kNoKeyHost + ": CDROM drives disabled on " + kNoKeyHost,
+                                   "0 enabled, 3 disabled, 0 otherwise, 0 failed"}));
 
   TempFile saved(change.out);
   const auto restore = runCommand(withAdmin({"restore", saved.path(), "--parallel", "4"}), adminPassword());
@@ -181,6 +188,13 @@ TEST_F(CliBatchLab, MixedListReportsEveryComputerAndRestoreUndoesIt) {
   EXPECT_EQ(NetRegistry("HOST1").startValue(), 3u);
   EXPECT_EQ(NetRegistry("HOST3").startValue(), 3u);
   EXPECT_EQ(NetRegistry(kNoKeyHost).startValue(), 4u);
+}
+
+// One computer's status: its line without its name in front, and the summary.
+TEST_F(CliBatchLab, StatusOfOneComputer) {
+  const auto outcome = runCommand(withAdmin({"status", "HOST3"}), adminPassword());
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(outcome.out, "CDROM drives enabled on HOST3\n1 enabled, 0 disabled, 0 otherwise, 0 failed\n");
 }
 
 TEST_F(CliBatchLab, WorkgroupTakesTheBrowsersComputers) {
@@ -237,6 +251,7 @@ TEST_F(CliBatchLab, InterruptReportsEveryComputer) {
   for (const auto& name : names) list += name + "\n";
   TempFile targets(list);
 
+  TempFile errors("");
   int input[2], output[2];
   ASSERT_EQ(pipe(input), 0);
   ASSERT_EQ(pipe(output), 0);
@@ -246,8 +261,8 @@ TEST_F(CliBatchLab, InterruptReportsEveryComputer) {
   if (child == 0) {
     dup2(input[0], STDIN_FILENO);
     dup2(output[1], STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDERR_FILENO);
+    const int log = open(errors.path().c_str(), O_WRONLY | O_TRUNC);
+    dup2(log, STDERR_FILENO);
     close(input[1]);
     close(output[0]);
     execl(TOLLMERE_CLI_PROGRAM, TOLLMERE_CLI_PROGRAM, "disable", "--targets", targets.path().c_str(), "--parallel",
@@ -282,6 +297,10 @@ TEST_F(CliBatchLab, InterruptReportsEveryComputer) {
   EXPECT_GT(cancelled, 0u) << out;
   // The silent computer was in flight: it ended with its own time-out.
   EXPECT_EQ(errorCode(report.at(names.front())), "53");
+  std::ifstream log(errors.path());
+  const std::string err((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(err.find("interrupted: waiting for the "), std::string::npos) << err;
+  EXPECT_NE(err.find(" already so, " + std::to_string(cancelled + 1) + " failed\n"), std::string::npos) << err;
 }
 
 }  // namespace
