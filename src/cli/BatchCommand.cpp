@@ -8,6 +8,7 @@
 #include "ProgressLine.h"
 #include "RestorePlan.h"
 #include "TargetList.h"
+#include "engine/BeaconryThread.h"
 #include "engine/ChangeSteps.h"
 #include "platform/CallTimeout.h"
 
@@ -49,9 +50,12 @@ struct Tally {
     }
     if (!result.clean()) ++restartsRefused;
     if (result.action == BatchTarget::Action::Read) {
-      if (result.before.Is(3)) ++enabled;
-      else if (result.before.Is(4)) ++disabled;
-      else ++otherwise;
+      if (result.before.Is(engine::TBeaconryThread::kEnabled))
+        ++enabled;
+      else if (result.before.Is(engine::TBeaconryThread::kDisabled))
+        ++disabled;
+      else
+        ++otherwise;
     } else if (result.alreadySo()) {
       ++already;
     } else {
