@@ -22,9 +22,21 @@ include(GoogleTest)
 # Outside CI they skip themselves when the lab is not running; in CI they fail.
 set(TOLLMERE_LAB_SCRIPT ${PROJECT_SOURCE_DIR}/lab/lab)
 
-# tollmere_add_gtest(name SOURCES ... LIBS ... [LAB])
+# The suites with threads of their own carry the label tsan: scripts/test builds
+# them (target tsan_tests) and runs them under ThreadSanitizer (`ctest -L tsan`).
+add_custom_target(tsan_tests)
+
+# A test program of the tsan pass; its test of the same name, if any, gets the label.
+function(tollmere_label_tsan name)
+  add_dependencies(tsan_tests ${name})
+  if(TEST ${name})
+    set_property(TEST ${name} APPEND PROPERTY LABELS tsan)
+  endif()
+endfunction()
+
+# tollmere_add_gtest(name SOURCES ... LIBS ... [LAB] [TSAN])
 function(tollmere_add_gtest name)
-  cmake_parse_arguments(ARG "LAB" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "LAB;TSAN" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_LAB AND CMAKE_CROSSCOMPILING)
     return()  # the lab lives in Linux network namespaces
   endif()
@@ -39,7 +51,45 @@ function(tollmere_add_gtest name)
     # start it once per case.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TOLLMERE_WINE_ENVIRONMENT}")
+  elseif(ARG_TSAN)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES PROPERTIES LABELS tsan)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES)
+  endif()
+  if(ARG_TSAN)
+    tollmere_label_tsan(${name})
+  endif()
+endfunction()
+
+# Under ThreadSanitizer: Qt's own hand-overs, which it cannot see, are not ours.
+set(TOLLMERE_QT_TSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/qt/tsan-suppressions.txt)
+
+# tollmere_add_qtest(name SOURCES ... LIBS ... [LAB] [TSAN]): one Qt Test program, run by
+# CTest on Qt's offscreen platform. LAB: runs inside the lab's client namespace
+# (`lab/lab exec`), which sets its own runtime folder, and is skipped (77) when the
+# lab is down outside CI.
+function(tollmere_add_qtest name)
+  cmake_parse_arguments(ARG "LAB;TSAN" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test tollmere_warnings)
+  set(environment QT_QPA_PLATFORM=offscreen)
+  if(TOLLMERE_TSAN)
+    list(APPEND environment "TSAN_OPTIONS=suppressions=${TOLLMERE_QT_TSAN_SUPPRESSIONS}")
+  endif()
+  if(ARG_LAB)
+    add_test(NAME ${name} COMMAND ${TOLLMERE_LAB_SCRIPT} exec $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "${environment}" LABELS lab RESOURCE_LOCK lab SKIP_RETURN_CODE 77)
+  else()
+    # Qt wants a private runtime folder.
+    set(runtime_dir ${CMAKE_CURRENT_BINARY_DIR}/xdg-runtime)
+    file(MAKE_DIRECTORY ${runtime_dir})
+    file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment};XDG_RUNTIME_DIR=${runtime_dir}")
+  endif()
+  if(ARG_TSAN)
+    tollmere_label_tsan(${name})
   endif()
 endfunction()

@@ -5,7 +5,7 @@
 //
 // Prints the Win32 code of each step and exits with the first failure's code.
 
-#include "client/WinregConnection.h"
+#include "rpc/client/WinregConnection.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // heaviest frame it draws, and prints it against the goal. The windows repaint
 // the bar every 20 ms and every 2 ms, so a frame must cost well under 0.1 ms.
 
-#include "ProgressBarXPUnit.h"
+#include "qt/ProgressBarXPUnit.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The program: the main window, the computer browser and the message loop.
 
-#include "ComputerBrowserUnit.h"
-#include "MainFormUnit.h"
-#include "NetworkBrowser.h"
-#include "QtDispatcher.h"
+#include "qt/ComputerBrowserUnit.h"
+#include "qt/MainFormUnit.h"
+#include "qt/NetworkBrowser.h"
+#include "qt/QtDispatcher.h"
 
 #include <QApplication>
 
@@ -26,6 +26,8 @@ int main(int argc, char* argv[])
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 #endif
     QApplication app(argc, argv);
+    // Wayland matches the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvane.tollmere"));
 
     std::shared_ptr<QtDispatcher> dispatcher;
     std::shared_ptr<QtDispatcher> browseDispatcher;

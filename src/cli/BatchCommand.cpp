@@ -1,13 +1,13 @@
-#include "BatchCommand.h"
+#include "cli/BatchCommand.h"
 
 #include <chrono>
 #include <thread>
 #include <unordered_set>
 
-#include "Interrupts.h"
-#include "ProgressLine.h"
-#include "RestorePlan.h"
-#include "TargetList.h"
+#include "cli/Interrupts.h"
+#include "cli/ProgressLine.h"
+#include "cli/RestorePlan.h"
+#include "cli/TargetList.h"
 #include "engine/BeaconryThread.h"
 #include "engine/ChangeSteps.h"
 #include "platform/CallTimeout.h"

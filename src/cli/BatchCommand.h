@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "CliOptions.h"
-#include "ComputerResult.h"
+#include "cli/CliOptions.h"
+#include "cli/ComputerResult.h"
 #include "engine/ChangeBatch.h"
 #include "secret/SecretString.h"
 

@@ -1,13 +1,13 @@
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 #include <optional>
 
-#include "BatchCommand.h"
-#include "CliOptions.h"
-#include "PasswordInput.h"
+#include "cli/BatchCommand.h"
+#include "cli/CliOptions.h"
+#include "cli/PasswordInput.h"
 #include "engine/AccessHelpers.h"
 #include "engine/BeaconryThread.h"
 #include "engine/ChangeSteps.h"

@@ -1,6 +1,6 @@
-#include "ComputerResult.h"
+#include "cli/ComputerResult.h"
 
-#include "Json.h"
+#include "cli/Json.h"
 #include "engine/AccessHelpers.h"
 #include "engine/BeaconryThread.h"
 #include "engine/NoAnswer.h"

@@ -1,10 +1,10 @@
-#include "RestorePlan.h"
+#include "cli/RestorePlan.h"
 
 #include <fstream>
 #include <map>
 
-#include "Json.h"
-#include "TargetList.h"
+#include "cli/Json.h"
+#include "cli/TargetList.h"
 #include "engine/BeaconryThread.h"
 #include "engine/Trim.h"
 

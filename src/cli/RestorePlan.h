@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ComputerResult.h"
+#include "cli/ComputerResult.h"
 #include "engine/ChangeBatch.h"
 
 namespace tollmere::cli {

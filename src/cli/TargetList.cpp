@@ -1,4 +1,4 @@
-#include "TargetList.h"
+#include "cli/TargetList.h"
 
 #include <algorithm>
 #include <cctype>

@@ -12,8 +12,8 @@
 #include <io.h>
 #endif
 
-#include "CliCommand.h"
-#include "PasswordInput.h"
+#include "cli/CliCommand.h"
+#include "cli/PasswordInput.h"
 
 #ifdef __linux__
 namespace {

@@ -1,8 +1,8 @@
-#include "AccessHelpers.h"
+#include "engine/AccessHelpers.h"
 
 #include <array>
 
-#include "Trim.h"
+#include "engine/Trim.h"
 
 namespace tollmere::engine {
 

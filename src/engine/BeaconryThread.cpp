@@ -1,6 +1,6 @@
-#include "BeaconryThread.h"
+#include "engine/BeaconryThread.h"
 
-#include "ChangeSteps.h"
+#include "engine/ChangeSteps.h"
 #include "platform/CallTimeout.h"
 
 namespace tollmere::engine {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ChangeWindow.h"
-#include "WorkerThread.h"
+#include "engine/ChangeWindow.h"
+#include "engine/WorkerThread.h"
 #include "secret/SecretString.h"
 
 namespace tollmere::engine {

@@ -1,11 +1,11 @@
-#include "ChangeBatch.h"
+#include "engine/ChangeBatch.h"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
-#include "AccessHelpers.h"
-#include "BeaconryThread.h"
+#include "engine/AccessHelpers.h"
+#include "engine/BeaconryThread.h"
 
 namespace tollmere::engine {
 namespace {

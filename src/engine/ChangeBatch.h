@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ChangeSteps.h"
+#include "engine/ChangeSteps.h"
 
 namespace tollmere::engine {
 

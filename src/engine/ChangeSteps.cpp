@@ -1,14 +1,14 @@
-#include "ChangeSteps.h"
+#include "engine/ChangeSteps.h"
 
 #include <atomic>
 #include <stdexcept>
 #include <thread>
 
-#include "AccessHelpers.h"
-#include "BeaconryThread.h"
-#include "NoAnswer.h"
-#include "RemoteRebootUnit.h"
-#include "RemoteRegistryService.h"
+#include "engine/AccessHelpers.h"
+#include "engine/BeaconryThread.h"
+#include "engine/NoAnswer.h"
+#include "engine/RemoteRebootUnit.h"
+#include "engine/RemoteRegistryService.h"
 #include "platform/CallTimeout.h"
 #include "platform/Handles.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "StartMode.h"
+#include "engine/StartMode.h"
 #include "platform/Win32.h"
 #include "secret/SecretString.h"
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Dispatcher.h"
+#include "engine/Dispatcher.h"
 
 namespace tollmere::engine {
 

@@ -1,4 +1,4 @@
-#include "RemoteRebootUnit.h"
+#include "engine/RemoteRebootUnit.h"
 
 #include "platform/Handles.h"
 #include "platform/Win32.h"

@@ -1,4 +1,4 @@
-#include "RemoteRegistryService.h"
+#include "engine/RemoteRegistryService.h"
 
 #include <chrono>
 #include <thread>

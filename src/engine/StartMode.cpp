@@ -1,6 +1,6 @@
-#include "StartMode.h"
+#include "engine/StartMode.h"
 
-#include "BeaconryThread.h"
+#include "engine/BeaconryThread.h"
 #include "platform/Handles.h"
 
 namespace tollmere::engine {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <memory>
 
-#include "Dispatcher.h"
+#include "engine/Dispatcher.h"
 
 namespace tollmere::engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <utility>
 
-#include "Win32.h"
+#include "platform/Win32.h"
 
 namespace tollmere::platform {
 

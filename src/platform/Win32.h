@@ -15,6 +15,6 @@
 #include <lm.h>
 #include <shellapi.h>
 #else
-#include "linux/Win32Types.h"
-#include "linux/Win32Calls.h"
+#include "platform/linux/Win32Types.h"
+#include "platform/linux/Win32Calls.h"
 #endif

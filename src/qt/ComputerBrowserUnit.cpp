@@ -1,9 +1,9 @@
-#include "ComputerBrowserUnit.h"
+#include "qt/ComputerBrowserUnit.h"
 
-#include "NetworkBrowser.h"
-#include "ProgressBarXPUnit.h"
-#include "PushButtonKeys.h"
-#include "WindowFont.h"
+#include "qt/NetworkBrowser.h"
+#include "qt/ProgressBarXPUnit.h"
+#include "qt/PushButtonKeys.h"
+#include "qt/WindowFont.h"
 #include "ui_ComputerBrowserUnit.h"
 
 #include <QKeyEvent>

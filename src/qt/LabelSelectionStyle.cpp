@@ -1,4 +1,4 @@
-#include "LabelSelectionStyle.h"
+#include "qt/LabelSelectionStyle.h"
 
 int LabelSelectionStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                    QStyleHintReturn* returnData) const

@@ -1,13 +1,13 @@
-#include "MainFormUnit.h"
+#include "qt/MainFormUnit.h"
 
-#include "ComputerBrowserUnit.h"
-#include "NetworkBrowser.h"
-#include "QtDispatcher.h"
-#include "WindowFont.h"
+#include "qt/ComputerBrowserUnit.h"
+#include "qt/NetworkBrowser.h"
+#include "qt/QtDispatcher.h"
+#include "qt/WindowFont.h"
 #include "ui_MainFormUnit.h"
 
-#include "PushButtonKeys.h"
-#include "SystemColors.h"
+#include "qt/PushButtonKeys.h"
+#include "qt/SystemColors.h"
 
 #include "forms/ComputerBrowserRules.h"
 #include "forms/Keys.h"

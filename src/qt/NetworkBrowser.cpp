@@ -1,10 +1,10 @@
-#include "NetworkBrowser.h"
+#include "qt/NetworkBrowser.h"
 
-#include "LabelSelectionStyle.h"
-#include "NetworkNodeDelegate.h"
-#include "QtDispatcher.h"
-#include "SystemColors.h"
-#include "TreeLines.h"
+#include "qt/LabelSelectionStyle.h"
+#include "qt/NetworkNodeDelegate.h"
+#include "qt/QtDispatcher.h"
+#include "qt/SystemColors.h"
+#include "qt/TreeLines.h"
 
 #include "forms/Keys.h"
 #include "forms/NetworkBrowserView.h"

@@ -1,4 +1,4 @@
-#include "NetworkNodeDelegate.h"
+#include "qt/NetworkNodeDelegate.h"
 
 #include <QIcon>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ProgressBarXPDraw.h"
+#include "qt/ProgressBarXPDraw.h"
 
 #include "forms/ProgressBarXPGeometry.h"
 

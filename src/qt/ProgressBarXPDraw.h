@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemColors.h"
+#include "qt/SystemColors.h"
 
 #include <QColor>
 #include <QtGlobal>

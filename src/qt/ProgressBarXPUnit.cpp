@@ -1,4 +1,4 @@
-#include "ProgressBarXPUnit.h"
+#include "qt/ProgressBarXPUnit.h"
 
 #include <QPainter>
 #include <QRect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProgressBarXPDraw.h"
+#include "qt/ProgressBarXPDraw.h"
 
 #include "forms/ProgressBarXPRules.h"
 

@@ -1,4 +1,4 @@
-#include "PushButtonKeys.h"
+#include "qt/PushButtonKeys.h"
 
 #include "forms/Keys.h"
 

@@ -1,6 +1,6 @@
-#include "TreeLines.h"
+#include "qt/TreeLines.h"
 
-#include "SystemColors.h"
+#include "qt/SystemColors.h"
 
 #include <QAbstractItemModel>
 #include <QModelIndex>

@@ -1,4 +1,4 @@
-#include "WindowFont.h"
+#include "qt/WindowFont.h"
 
 #include <QtGlobal>
 

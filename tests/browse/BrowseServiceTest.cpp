@@ -1,4 +1,4 @@
-#include "service/BrowseService.h"
+#include "browse/service/BrowseService.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "service/RequestLoop.h"
+#include "browse/service/RequestLoop.h"
 
 using namespace tollmere::browse;
 using smb::SmbListing;

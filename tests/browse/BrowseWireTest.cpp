@@ -1,8 +1,8 @@
-#include "protocol/BrowseWire.h"
+#include "browse/protocol/BrowseWire.h"
 
 #include <gtest/gtest.h>
 
-#include "smb/SmbUrl.h"
+#include "browse/smb/SmbUrl.h"
 
 using namespace tollmere::browse;
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "LabTools.h"
-#include "smb/SmbBrowser.h"
-#include "wsd/WsdDiscovery.h"
+#include "browse/smb/SmbBrowser.h"
+#include "browse/wsd/WsdDiscovery.h"
 
 using namespace std::chrono_literals;
 using namespace tollmere::browse;

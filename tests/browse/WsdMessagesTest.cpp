@@ -4,10 +4,10 @@
 #include <regex>
 
 #include "Fixtures.h"
-#include "wsd/ProbeExchange.h"
-#include "wsd/ComputerMetadata.h"
-#include "wsd/WsdMessages.h"
-#include "wsd/XmlDocument.h"
+#include "browse/wsd/ProbeExchange.h"
+#include "browse/wsd/ComputerMetadata.h"
+#include "browse/wsd/WsdMessages.h"
+#include "browse/wsd/XmlDocument.h"
 
 using namespace tollmere::browse::wsd;
 using tollmere::browse::testing::capturedMessage;

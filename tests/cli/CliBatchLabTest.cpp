@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "CliRun.h"
-#include "Json.h"
+#include "cli/Json.h"
 #include "LabTools.h"
 #include "engine/AccessHelpers.h"
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "BatchCommand.h"
-#include "ComputerResult.h"
-#include "Json.h"
-#include "ProgressLine.h"
-#include "RestorePlan.h"
+#include "cli/BatchCommand.h"
+#include "cli/ComputerResult.h"
+#include "cli/Json.h"
+#include "cli/ProgressLine.h"
+#include "cli/RestorePlan.h"
 #include "engine/AccessHelpers.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <sstream>
 
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 #include "CliRun.h"
 #include "LabTools.h"
 #include "engine/AccessHelpers.h"

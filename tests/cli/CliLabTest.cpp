@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 #include "CliRun.h"
 #include "LabTools.h"
 #include "engine/AccessHelpers.h"

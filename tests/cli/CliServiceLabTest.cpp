@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 #include "CliRun.h"
 #include "LabTools.h"
 #include "engine/ChangeSteps.h"

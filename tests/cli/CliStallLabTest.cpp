@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 #include "CliRun.h"
 #include "LabTools.h"
 #include "engine/AccessHelpers.h"

@@ -16,9 +16,9 @@
 #include <cstdlib>
 #endif
 
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 #include "CliRun.h"
-#include "PasswordInput.h"
+#include "cli/PasswordInput.h"
 #include "engine/AccessHelpers.h"
 
 using tollmere::cli::runCli;

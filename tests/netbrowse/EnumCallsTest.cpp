@@ -7,7 +7,9 @@
 
 #include "platform/Win32.h"
 #include "platform/linux/BrowseHelper.h"
+#include "platform/linux/BrowseHelperPath.h"
 #include "platform/linux/EnumPacking.h"
+#include "platform/linux/NetworkPresence.h"
 
 using namespace tollmere::platform;
 

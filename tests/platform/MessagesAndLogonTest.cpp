@@ -16,7 +16,7 @@
 #include "platform/Win32.h"
 #include "platform/linux/Identity.h"
 #include "platform/linux/Shell.h"
-#include "pdu/ErrorMap.h"
+#include "rpc/pdu/ErrorMap.h"
 
 using tollmere::platform::impersonatedAccount;
 using tollmere::platform::UniqueHandle;

@@ -3,12 +3,12 @@
 // the main window's "..." button that opens it.
 
 #include "FindControl.h"
-#include "ComputerBrowserUnit.h"
+#include "qt/ComputerBrowserUnit.h"
 #include "FakeNetwork.h"
-#include "MainFormUnit.h"
-#include "NetworkBrowser.h"
-#include "ProgressBarXPUnit.h"
-#include "QtDispatcher.h"
+#include "qt/MainFormUnit.h"
+#include "qt/NetworkBrowser.h"
+#include "qt/ProgressBarXPUnit.h"
+#include "qt/QtDispatcher.h"
 
 #include <QLabel>
 #include <QLineEdit>

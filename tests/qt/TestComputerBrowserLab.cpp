@@ -2,11 +2,11 @@
 // both workgroups are listed, LABNET expands into its computers, and OK puts
 // the picked one into the computer name field. Run through `lab/lab exec`.
 
-#include "ComputerBrowserUnit.h"
+#include "qt/ComputerBrowserUnit.h"
 #include "LabTools.h"
-#include "MainFormUnit.h"
-#include "NetworkBrowser.h"
-#include "QtDispatcher.h"
+#include "qt/MainFormUnit.h"
+#include "qt/NetworkBrowser.h"
+#include "qt/QtDispatcher.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "FindControl.h"
-#include "MainFormUnit.h"
-#include "ProgressBarXPUnit.h"
-#include "QtDispatcher.h"
+#include "qt/MainFormUnit.h"
+#include "qt/ProgressBarXPUnit.h"
+#include "qt/QtDispatcher.h"
 
 #include "engine/BeaconryThread.h"
 #ifndef Q_OS_WIN

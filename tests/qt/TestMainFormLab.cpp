@@ -4,9 +4,9 @@
 
 #include "FindControl.h"
 #include "LabTools.h"
-#include "MainFormUnit.h"
-#include "ProgressBarXPUnit.h"
-#include "QtDispatcher.h"
+#include "qt/MainFormUnit.h"
+#include "qt/ProgressBarXPUnit.h"
+#include "qt/QtDispatcher.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,8 +3,8 @@
 // events, and what a stopped or failed listing leaves behind.
 
 #include "FakeNetwork.h"
-#include "NetworkBrowser.h"
-#include "QtDispatcher.h"
+#include "qt/NetworkBrowser.h"
+#include "qt/QtDispatcher.h"
 
 #include <QApplication>
 #include <QImage>

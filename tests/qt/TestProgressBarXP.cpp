@@ -1,5 +1,5 @@
 #include "FixedColors.h"
-#include "ProgressBarXPUnit.h"
+#include "qt/ProgressBarXPUnit.h"
 #include "ui_PromotedBarForm.h"
 
 #include <QEvent>

@@ -1,5 +1,5 @@
 #include "FixedColors.h"
-#include "ProgressBarXPDraw.h"
+#include "qt/ProgressBarXPDraw.h"
 
 #include <QList>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "QtDispatcher.h"
+#include "qt/QtDispatcher.h"
 
 #include <QEvent>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "SystemColors.h"
+#include "qt/SystemColors.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,10 +1,10 @@
 // The client's checks that need no network: bad host names are refused before
 // anything is sent, an abandoned call returns at once, secrets do not linger.
 
-#include "Win32Error.h"
-#include "client/HostName.h"
-#include "client/WinregConnection.h"
-#include "net/NetworkThread.h"
+#include "rpc/Win32Error.h"
+#include "rpc/client/HostName.h"
+#include "rpc/client/WinregConnection.h"
+#include "rpc/net/NetworkThread.h"
 
 #include <gtest/gtest.h>
 

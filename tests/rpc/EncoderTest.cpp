@@ -2,15 +2,15 @@
 
 #include "Hex.h"
 
-#include "Win32Error.h"
-#include "initshutdown/InitEx.h"
-#include "winreg/BaseInitiateSystemShutdownEx.h"
-#include "winreg/BaseRegCloseKey.h"
-#include "winreg/BaseRegCreateKey.h"
-#include "winreg/BaseRegOpenKey.h"
-#include "winreg/BaseRegQueryValue.h"
-#include "winreg/BaseRegSetValue.h"
-#include "winreg/OpenLocalMachine.h"
+#include "rpc/Win32Error.h"
+#include "rpc/initshutdown/InitEx.h"
+#include "rpc/winreg/BaseInitiateSystemShutdownEx.h"
+#include "rpc/winreg/BaseRegCloseKey.h"
+#include "rpc/winreg/BaseRegCreateKey.h"
+#include "rpc/winreg/BaseRegOpenKey.h"
+#include "rpc/winreg/BaseRegQueryValue.h"
+#include "rpc/winreg/BaseRegSetValue.h"
+#include "rpc/winreg/OpenLocalMachine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What the user finally reads comes from these codes: each row is a case a
 // Windows client meets, with the code Windows itself would give.
 
-#include "Win32Error.h"
-#include "pdu/ErrorMap.h"
+#include "rpc/Win32Error.h"
+#include "rpc/pdu/ErrorMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Against the lab's Samba targets, from its client namespace (lab/lab exec).
 // Every test leaves the lab as it found it.
 
-#include "Win32Error.h"
-#include "client/ServiceConnection.h"
-#include "client/WinregConnection.h"
+#include "rpc/Win32Error.h"
+#include "rpc/client/ServiceConnection.h"
+#include "rpc/client/WinregConnection.h"
 #include "LabTools.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Hex.h"
 
-#include "io/Utf16.h"
-#include "ndr/NdrReader.h"
+#include "rpc/io/Utf16.h"
+#include "rpc/ndr/NdrReader.h"
 
 #include <gtest/gtest.h>
 

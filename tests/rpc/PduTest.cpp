@@ -3,8 +3,8 @@
 
 #include "Hex.h"
 
-#include "Win32Error.h"
-#include "pdu/Pdu.h"
+#include "rpc/Win32Error.h"
+#include "rpc/pdu/Pdu.h"
 
 #include <gtest/gtest.h>
 

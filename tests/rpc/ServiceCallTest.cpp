@@ -3,8 +3,8 @@
 // Samba's is, and a reader ignores it).
 
 #include "Hex.h"
-#include "shim/svcctl.h"
-#include "svcctl/ServiceCall.h"
+#include "rpc/shim/svcctl.h"
+#include "rpc/svcctl/ServiceCall.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "merge/BrowseMerge.h"
+#include "browse/merge/BrowseMerge.h"
 
 #include <algorithm>
 #include <map>

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/BrowseWire.h"
-#include "smb/SmbBrowser.h"
-#include "wsd/ComputerName.h"
+#include "browse/protocol/BrowseWire.h"
+#include "browse/smb/SmbBrowser.h"
+#include "browse/wsd/ComputerName.h"
 
 namespace tollmere::browse {
 

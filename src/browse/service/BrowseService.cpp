@@ -1,9 +1,9 @@
-#include "service/BrowseService.h"
+#include "browse/service/BrowseService.h"
 
 #include <cerrno>
 #include <future>
 
-#include "merge/BrowseMerge.h"
+#include "browse/merge/BrowseMerge.h"
 
 namespace tollmere::browse {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/BrowseWire.h"
-#include "smb/SmbBrowser.h"
-#include "wsd/ComputerName.h"
+#include "browse/protocol/BrowseWire.h"
+#include "browse/smb/SmbBrowser.h"
+#include "browse/wsd/ComputerName.h"
 
 namespace tollmere::browse {
 

@@ -1,6 +1,5 @@
-#include "service/RequestLoop.h"
+#include "browse/service/RequestLoop.h"
 
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,19 +7,10 @@
 #include <new>
 #include <string>
 
+#include "browse/protocol/WireSocket.h"
+
 namespace tollmere::browse {
 namespace {
-
-bool sendAll(int fd, const std::string& text) {
-  std::size_t sent = 0;
-  while (sent < text.size()) {
-    const ssize_t n = send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 wire::Answer failure(std::uint32_t code) {
   wire::Answer answer;
@@ -40,16 +30,13 @@ void serveRequests(int fd, NetbiosSource& netbios, DiscoverySource& discovery) {
     if (n <= 0) return;  // the call layer has gone
     pending.append(chunk.data(), static_cast<std::size_t>(n));
 
-    std::size_t newline;
-    while ((newline = pending.find('\n')) != std::string::npos) {
-      const std::string line = pending.substr(0, newline);
-      pending.erase(0, newline + 1);
+    while (const auto line = wire::takeLine(pending)) {
       if (overlong) {
         overlong = false;
         continue;
       }
       wire::Answer answer;
-      if (const auto request = wire::parseRequest(line)) {
+      if (const auto request = wire::parseRequest(*line)) {
         try {
           answer = answerRequest(*request, netbios, discovery);
         } catch (const std::bad_alloc&) {
@@ -60,11 +47,11 @@ void serveRequests(int fd, NetbiosSource& netbios, DiscoverySource& discovery) {
       } else {
         answer = failure(status::kInvalidParameter);
       }
-      if (!sendAll(fd, wire::answerText(answer))) return;
+      if (!wire::sendAll(fd, wire::answerText(answer))) return;
     }
     if (pending.size() > wire::kMaxLine) {
       pending.clear();
-      if (!overlong && !sendAll(fd, wire::answerText(failure(status::kInvalidParameter)))) return;
+      if (!overlong && !wire::sendAll(fd, wire::answerText(failure(status::kInvalidParameter)))) return;
       overlong = true;
     }
   }

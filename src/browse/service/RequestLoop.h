@@ -1,7 +1,7 @@
 #pragma once
 // The helper's side of the line protocol: reads requests from a stream socket,
 // answers each in turn, and returns when the other side closes it.
-#include "service/BrowseService.h"
+#include "browse/service/BrowseService.h"
 
 namespace tollmere::browse {
 

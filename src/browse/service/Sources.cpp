@@ -1,4 +1,4 @@
-#include "service/Sources.h"
+#include "browse/service/Sources.h"
 
 namespace tollmere::browse {
 

@@ -2,9 +2,9 @@
 // The real sources behind the helper's answers.
 #include <memory>
 
-#include "service/BrowseService.h"
-#include "smb/SmbBrowser.h"
-#include "wsd/WsdDiscovery.h"
+#include "browse/service/BrowseService.h"
+#include "browse/smb/SmbBrowser.h"
+#include "browse/wsd/WsdDiscovery.h"
 
 namespace tollmere::browse {
 

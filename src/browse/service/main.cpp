@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "service/RequestLoop.h"
-#include "service/Sources.h"
+#include "browse/service/RequestLoop.h"
+#include "browse/service/Sources.h"
 
 int main(int argc, char** argv) {
   struct stat input {};

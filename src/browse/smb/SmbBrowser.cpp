@@ -1,11 +1,11 @@
-#include "smb/SmbBrowser.h"
+#include "browse/smb/SmbBrowser.h"
 
 #include <libsmbclient.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "smb/SmbUrl.h"
+#include "browse/smb/SmbUrl.h"
 
 namespace tollmere::browse::smb {
 namespace {

@@ -1,8 +1,8 @@
-#include "smb/SmbUrl.h"
+#include "browse/smb/SmbUrl.h"
 
 #include <algorithm>
 
-#include "protocol/BrowseWire.h"
+#include "browse/protocol/BrowseWire.h"
 
 namespace tollmere::browse::smb {
 

@@ -1,9 +1,9 @@
-#include "wsd/ComputerMetadata.h"
+#include "browse/wsd/ComputerMetadata.h"
 
 #include <set>
 #include <tuple>
 
-#include "wsd/WsdMessages.h"
+#include "browse/wsd/WsdMessages.h"
 
 namespace tollmere::browse::wsd {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "wsd/ComputerName.h"
-#include "wsd/MetadataFetch.h"
-#include "wsd/ProbeExchange.h"
+#include "browse/wsd/ComputerName.h"
+#include "browse/wsd/MetadataFetch.h"
+#include "browse/wsd/ProbeExchange.h"
 
 namespace tollmere::browse::wsd {
 

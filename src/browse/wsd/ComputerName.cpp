@@ -1,4 +1,4 @@
-#include "wsd/ComputerName.h"
+#include "browse/wsd/ComputerName.h"
 
 #include <algorithm>
 #include <strings.h>

@@ -1,4 +1,4 @@
-#include "wsd/MetadataFetch.h"
+#include "browse/wsd/MetadataFetch.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "wsd/MulticastSockets.h"
+#include "browse/wsd/MulticastSockets.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

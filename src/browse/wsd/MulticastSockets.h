@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "wsd/Link.h"
-#include "wsd/ProbeExchange.h"
+#include "browse/wsd/Link.h"
+#include "browse/wsd/ProbeExchange.h"
 
 namespace tollmere::browse::wsd {
 

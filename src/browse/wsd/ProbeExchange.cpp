@@ -1,9 +1,9 @@
-#include "wsd/ProbeExchange.h"
+#include "browse/wsd/ProbeExchange.h"
 
 #include <algorithm>
 
-#include "wsd/WsdMessages.h"
-#include "wsd/XAddr.h"
+#include "browse/wsd/WsdMessages.h"
+#include "browse/wsd/XAddr.h"
 
 namespace tollmere::browse::wsd {
 

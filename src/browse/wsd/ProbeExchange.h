@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "wsd/Link.h"
+#include "browse/wsd/Link.h"
 
 namespace tollmere::browse::wsd {
 

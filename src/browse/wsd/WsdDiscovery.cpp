@@ -1,11 +1,11 @@
-#include "wsd/WsdDiscovery.h"
+#include "browse/wsd/WsdDiscovery.h"
 
 #include <algorithm>
 
-#include "wsd/MetadataFetch.h"
-#include "wsd/MulticastSockets.h"
-#include "wsd/ProbeExchange.h"
-#include "wsd/WsdMessages.h"
+#include "browse/wsd/MetadataFetch.h"
+#include "browse/wsd/MulticastSockets.h"
+#include "browse/wsd/ProbeExchange.h"
+#include "browse/wsd/WsdMessages.h"
 
 namespace tollmere::browse::wsd {
 namespace {

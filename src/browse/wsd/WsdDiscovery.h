@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "wsd/ComputerMetadata.h"
+#include "browse/wsd/ComputerMetadata.h"
 
 namespace tollmere::browse::wsd {
 

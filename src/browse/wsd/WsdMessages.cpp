@@ -1,4 +1,4 @@
-#include "wsd/WsdMessages.h"
+#include "browse/wsd/WsdMessages.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <random>
 
-#include "wsd/XmlDocument.h"
+#include "browse/wsd/XmlDocument.h"
 
 namespace tollmere::browse::wsd {
 namespace {

@@ -1,4 +1,4 @@
-#include "wsd/XAddr.h"
+#include "browse/wsd/XAddr.h"
 
 #include <arpa/inet.h>
 #include <strings.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "wsd/Link.h"
+#include "browse/wsd/Link.h"
 
 namespace tollmere::browse::wsd {
 

@@ -1,4 +1,4 @@
-#include "wsd/XmlDocument.h"
+#include "browse/wsd/XmlDocument.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

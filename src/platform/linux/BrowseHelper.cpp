@@ -1,6 +1,6 @@
 // Starts tollmere-browse with one end of a socket pair as its standard input and
 // exchanges one request and its answer at a time with it.
-#include "BrowseHelper.h"
+#include "platform/linux/BrowseHelper.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,9 @@
 #include <mutex>
 #include <optional>
 
-#include "Win32Calls.h"
+#include "browse/protocol/WireSocket.h"
+#include "platform/linux/BrowseHelperPath.h"
+#include "platform/linux/Win32Calls.h"
 
 extern char** environ;
 
@@ -44,7 +46,7 @@ class HelperProcess {
     // A helper that died since the last request is started again, once.
     for (int attempt = 0; attempt < 2; ++attempt) {
       if (m_fd < 0 && !start()) return failed(ERROR_NO_NETWORK);
-      if (!sendAll(line)) {
+      if (!browse::wire::sendAll(m_fd, line)) {
         stop();
         continue;
       }
@@ -111,27 +113,12 @@ class HelperProcess {
     m_received.clear();
   }
 
-  bool sendAll(const std::string& text) {
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-      const ssize_t n = send(m_fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      sent += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
   // The next line without its newline; nothing on end of file, error, an
   // over-long line or the deadline.
   std::optional<std::string> readLine(Clock::time_point deadline, bool& timedOut) {
     std::array<char, 4096> chunk{};
     for (;;) {
-      if (const auto newline = m_received.find('\n'); newline != std::string::npos) {
-        std::string line = m_received.substr(0, newline);
-        m_received.erase(0, newline + 1);
-        return line;
-      }
+      if (auto line = browse::wire::takeLine(m_received)) return line;
       if (m_received.size() > browse::wire::kMaxLine) return std::nullopt;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) {

@@ -3,8 +3,6 @@
 // network's names. libsmbclient lives there, never in this process: it shares
 // Samba's global state with the remote registry client and crashes when two threads
 // use it. The helper starts on first use and again after it died.
-#include <string>
-
 #include "browse/protocol/BrowseWire.h"
 
 namespace tollmere::platform {
@@ -14,11 +12,5 @@ namespace tollmere::platform {
 // the status Windows would give: ERROR_NO_NETWORK, ERROR_UNEXP_NET_ERR or
 // ERROR_SEM_TIMEOUT.
 browse::wire::Answer askBrowseHelper(const browse::wire::Request& request);
-
-// The helper's executable: next to the running program, else where the build put it.
-std::string browseHelperPath();
-
-// Whether any interface other than the loopback is up with an address.
-bool networkPresent();
 
 }  // namespace tollmere::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Win32Calls.h"
+#include "platform/linux/Win32Calls.h"
 
 namespace tollmere::platform {
 

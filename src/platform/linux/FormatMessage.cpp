@@ -1,7 +1,7 @@
 #include <cstring>
 
-#include "SystemMessages.h"
-#include "Win32Calls.h"
+#include "platform/linux/SystemMessages.h"
+#include "platform/linux/Win32Calls.h"
 
 DWORD FormatMessageA(DWORD dwFlags, LPCVOID /*lpSource*/, DWORD dwMessageId, DWORD /*dwLanguageId*/,
                      LPSTR lpBuffer, DWORD nSize, void* /*Arguments*/) {

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "Win32Types.h"
+#include "platform/linux/Win32Types.h"
 
 namespace tollmere::platform {
 

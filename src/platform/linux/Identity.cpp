@@ -1,4 +1,4 @@
-#include "Identity.h"
+#include "platform/linux/Identity.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Win32Calls.h"
+#include "platform/linux/Win32Calls.h"
 
 namespace {
 thread_local DWORD t_lastError = 0;

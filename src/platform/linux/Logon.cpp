@@ -2,9 +2,9 @@
 #include <optional>
 #include <string>
 
-#include "HandleTable.h"
-#include "Identity.h"
-#include "Win32Calls.h"
+#include "platform/linux/HandleTable.h"
+#include "platform/linux/Identity.h"
+#include "platform/linux/Win32Calls.h"
 
 namespace tollmere::platform {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "RemoteTarget.h"
-#include "Win32Calls.h"
-#include "client/WinregConnection.h"
+#include "platform/linux/RemoteTarget.h"
+#include "platform/linux/Win32Calls.h"
+#include "rpc/client/WinregConnection.h"
 
 namespace {
 

@@ -2,14 +2,15 @@
 // the network's workgroups and domains, each of which holds its computers.
 #include <strings.h>
 
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "BrowseHelper.h"
-#include "EnumPacking.h"
-#include "Win32Calls.h"
+#include "platform/linux/BrowseHelper.h"
+#include "platform/linux/EnumPacking.h"
+#include "platform/linux/HandleTable.h"
+#include "platform/linux/NetworkPresence.h"
+#include "platform/linux/Win32Calls.h"
 
 namespace {
 
@@ -29,33 +30,9 @@ struct Enumeration {
   std::size_t next = 0;
 };
 
-class EnumerationTable {
- public:
-  HANDLE add(std::shared_ptr<Enumeration> enumeration) {
-    std::lock_guard lock(m_mutex);
-    const ULONG_PTR id = m_next;
-    m_next += 4;
-    m_open.emplace(id, std::move(enumeration));
-    return reinterpret_cast<HANDLE>(id);
-  }
-  std::shared_ptr<Enumeration> find(HANDLE handle) {
-    std::lock_guard lock(m_mutex);
-    const auto it = m_open.find(reinterpret_cast<ULONG_PTR>(handle));
-    return it != m_open.end() ? it->second : nullptr;
-  }
-  bool remove(HANDLE handle) {
-    std::lock_guard lock(m_mutex);
-    return m_open.erase(reinterpret_cast<ULONG_PTR>(handle)) == 1;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::map<ULONG_PTR, std::shared_ptr<Enumeration>> m_open;
-  ULONG_PTR m_next = 0x20000;
-};
-
-EnumerationTable& enumerations() {
-  static auto* table = new EnumerationTable;  // outlives browse threads still running at exit
+HandleTable<std::shared_ptr<Enumeration>>& enumerations() {
+  // Outlives browse threads still running at exit.
+  static auto* table = new HandleTable<std::shared_ptr<Enumeration>>(0x20000);
   return *table;
 }
 
@@ -114,12 +91,12 @@ DWORD WNetOpenEnumA(DWORD dwScope, DWORD dwType, DWORD dwUsage, LPNETRESOURCEA l
   if (const DWORD code = listBelow(lpNetResource, enumeration->resources); code != NO_ERROR) return fail(code);
   // Everything listed here is a container: asking for connectable resources only leaves nothing.
   if (dwUsage != 0 && !(dwUsage & RESOURCEUSAGE_CONTAINER)) enumeration->resources.clear();
-  *lphEnum = enumerations().add(std::move(enumeration));
+  *lphEnum = reinterpret_cast<HANDLE>(enumerations().add(std::move(enumeration)));
   return NO_ERROR;
 }
 
 DWORD WNetEnumResourceA(HANDLE hEnum, LPDWORD lpcCount, LPVOID lpBuffer, LPDWORD lpBufferSize) {
-  const auto enumeration = enumerations().find(hEnum);
+  const auto enumeration = enumerations().find(reinterpret_cast<ULONG_PTR>(hEnum)).value_or(nullptr);
   if (!enumeration) return fail(ERROR_INVALID_HANDLE);
   if (lpcCount == nullptr || lpBufferSize == nullptr) return fail(ERROR_INVALID_PARAMETER);
   std::lock_guard lock(enumeration->mutex);
@@ -128,6 +105,6 @@ DWORD WNetEnumResourceA(HANDLE hEnum, LPDWORD lpcCount, LPVOID lpBuffer, LPDWORD
 }
 
 DWORD WNetCloseEnum(HANDLE hEnum) {
-  if (!enumerations().remove(hEnum)) return fail(ERROR_INVALID_HANDLE);
+  if (!enumerations().take(reinterpret_cast<ULONG_PTR>(hEnum))) return fail(ERROR_INVALID_HANDLE);
   return NO_ERROR;
 }

@@ -3,10 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "BrowseHelper.h"
-#include "EnumPacking.h"
-#include "Win32Calls.h"
-#include "io/Utf16.h"
+#include "platform/linux/BrowseHelper.h"
+#include "platform/linux/EnumPacking.h"
+#include "platform/linux/NetworkPresence.h"
+#include "platform/linux/Win32Calls.h"
+#include "rpc/io/Utf16.h"
 
 namespace {
 

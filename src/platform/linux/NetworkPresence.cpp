@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "BrowseHelper.h"
+#include "platform/linux/NetworkPresence.h"
 
 namespace tollmere::platform {
 

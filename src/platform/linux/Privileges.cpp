@@ -2,7 +2,7 @@
 // target checks its own remote-shutdown right when the request arrives.
 #include <cstring>
 
-#include "Win32Calls.h"
+#include "platform/linux/Win32Calls.h"
 
 namespace tollmere::platform {
 bool isProcessToken(HANDLE handle);

@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "HandleTable.h"
-#include "RemoteTarget.h"
-#include "Win32Calls.h"
-#include "client/WinregConnection.h"
+#include "platform/linux/HandleTable.h"
+#include "platform/linux/RemoteTarget.h"
+#include "platform/linux/Win32Calls.h"
+#include "rpc/client/WinregConnection.h"
 
 namespace tollmere::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "RemoteTarget.h"
+#include "platform/linux/RemoteTarget.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "Identity.h"
-#include "client/Credentials.h"
+#include "platform/linux/Identity.h"
+#include "rpc/client/Credentials.h"
 
 namespace tollmere::platform {
 

@@ -2,7 +2,7 @@
 // from the back, so both fit in whatever size the caller gives.
 #include <cstring>
 
-#include "EnumPacking.h"
+#include "platform/linux/EnumPacking.h"
 
 namespace tollmere::platform {
 namespace {

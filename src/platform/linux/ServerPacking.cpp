@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "EnumPacking.h"
+#include "platform/linux/EnumPacking.h"
 
 namespace tollmere::platform {
 namespace {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "HandleTable.h"
-#include "RemoteTarget.h"
-#include "Win32Calls.h"
-#include "client/ServiceConnection.h"
+#include "platform/linux/HandleTable.h"
+#include "platform/linux/RemoteTarget.h"
+#include "platform/linux/Win32Calls.h"
+#include "rpc/client/ServiceConnection.h"
 
 namespace tollmere::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Shell.h"
+#include "platform/linux/Shell.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Win32Calls.h"
+#include "platform/linux/Win32Calls.h"
 
 extern char** environ;
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "RemoteTarget.h"
-#include "Win32Calls.h"
-#include "client/WinregConnection.h"
+#include "platform/linux/RemoteTarget.h"
+#include "platform/linux/Win32Calls.h"
+#include "rpc/client/WinregConnection.h"
 
 using namespace tollmere::platform;
 using namespace tollmere;

@@ -1,4 +1,4 @@
-#include "SystemMessages.h"
+#include "platform/linux/SystemMessages.h"
 
 #include <algorithm>
 #include <array>

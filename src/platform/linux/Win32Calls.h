@@ -2,8 +2,8 @@
 // The Windows calls we provide on Linux. Each keeps the documented contract of its
 // namesake: result values, the thread's last error, and the meaning of each argument.
 
-#include "Win32Types.h"
-#include "Win32Enum.h"
+#include "platform/linux/Win32Types.h"
+#include "platform/linux/Win32Enum.h"
 
 // Last error: one per thread.
 DWORD GetLastError();

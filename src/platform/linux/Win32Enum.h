@@ -6,7 +6,7 @@
 //
 // Included by Win32Calls.h after Win32Types.h.
 
-#include "Win32Types.h"
+#include "platform/linux/Win32Types.h"
 
 using LPHANDLE = HANDLE*;
 

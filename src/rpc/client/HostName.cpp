@@ -1,7 +1,7 @@
-#include "client/HostName.h"
+#include "rpc/client/HostName.h"
 
-#include "Win32Error.h"
-#include "io/Utf16.h"
+#include "rpc/Win32Error.h"
+#include "rpc/io/Utf16.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,8 +1,8 @@
-#include "client/RegKey.h"
+#include "rpc/client/RegKey.h"
 
-#include "Win32Error.h"
-#include "net/PipeSession.h"
-#include "winreg/BaseRegCloseKey.h"
+#include "rpc/Win32Error.h"
+#include "rpc/net/PipeSession.h"
+#include "rpc/winreg/BaseRegCloseKey.h"
 
 namespace tollmere::rpc {
 

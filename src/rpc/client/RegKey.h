@@ -3,7 +3,7 @@
 // BaseRegCloseKey without waiting for the answer: nothing the caller learns
 // waits behind a close, and a server that never answers holds nobody up.
 
-#include "ndr/ContextHandle.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // the session's call time-out) and decodes it. Returns the code of whichever
 // of these failed; the server's own return value stays in the response.
 
-#include "net/PipeSession.h"
+#include "rpc/net/PipeSession.h"
 
 #include <cstdint>
 #include <span>

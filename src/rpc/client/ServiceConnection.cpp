@@ -1,9 +1,9 @@
-#include "client/ServiceConnection.h"
+#include "rpc/client/ServiceConnection.h"
 
-#include "client/HostName.h"
-#include "client/RoundTrip.h"
-#include "client/SessionParameters.h"
-#include "svcctl/ServiceCall.h"
+#include "rpc/client/HostName.h"
+#include "rpc/client/RoundTrip.h"
+#include "rpc/client/SessionParameters.h"
+#include "rpc/svcctl/ServiceCall.h"
 
 #include <algorithm>
 #include <string>

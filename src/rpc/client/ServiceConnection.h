@@ -3,8 +3,8 @@
 // service a registry change needs. Calls block their caller like WinregConnection's and
 // return a Win32 code: the transport's, or the server's own.
 
-#include "client/Credentials.h"
-#include "ndr/ContextHandle.h"
+#include "rpc/client/Credentials.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "client/SessionParameters.h"
+#include "rpc/client/SessionParameters.h"
 
 #include <memory>
 
-#include "client/HostName.h"
+#include "rpc/client/HostName.h"
 
 namespace tollmere::rpc {
 

@@ -1,8 +1,8 @@
 #pragma once
 // What a pipe session to `host` is opened with: who, how, and which interface.
 
-#include "client/Credentials.h"
-#include "net/PipeSession.h"
+#include "rpc/client/Credentials.h"
+#include "rpc/net/PipeSession.h"
 
 #include <string_view>
 

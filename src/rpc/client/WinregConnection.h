@@ -12,8 +12,8 @@
 // Keys (RegKey) keep the connection's pipe alive until they are closed; the
 // connection object may be dropped before its keys.
 
-#include "client/Credentials.h"
-#include "client/RegKey.h"
+#include "rpc/client/Credentials.h"
+#include "rpc/client/RegKey.h"
 
 #include <cstdint>
 #include <memory>

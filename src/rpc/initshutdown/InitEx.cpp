@@ -1,4 +1,4 @@
-#include "initshutdown/InitEx.h"
+#include "rpc/initshutdown/InitEx.h"
 
 namespace tollmere::rpc::initshutdown {
 

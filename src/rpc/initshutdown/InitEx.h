@@ -2,7 +2,7 @@
 // InitEx (\PIPE\InitShutdown opnum 2): the remote restart for servers whose
 // winreg interface does not offer it.
 
-#include "winreg/ShutdownStub.h"
+#include "rpc/winreg/ShutdownStub.h"
 
 #include <cstdint>
 #include <span>

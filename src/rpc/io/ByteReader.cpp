@@ -1,4 +1,4 @@
-#include "io/ByteReader.h"
+#include "rpc/io/ByteReader.h"
 
 namespace tollmere::rpc::io {
 

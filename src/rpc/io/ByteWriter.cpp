@@ -1,4 +1,4 @@
-#include "io/ByteWriter.h"
+#include "rpc/io/ByteWriter.h"
 
 namespace tollmere::rpc::io {
 

@@ -1,4 +1,4 @@
-#include "io/Utf16.h"
+#include "rpc/io/Utf16.h"
 
 namespace tollmere::rpc::io {
 

@@ -1,4 +1,4 @@
-#include "ndr/NdrReader.h"
+#include "rpc/ndr/NdrReader.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // are really there; any inconsistency makes `finish()` fail, which the
 // operations report as RPC_X_BAD_STUB_DATA.
 
-#include "io/ByteReader.h"
-#include "ndr/ContextHandle.h"
+#include "rpc/io/ByteReader.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "ndr/NdrWriter.h"
+#include "rpc/ndr/NdrWriter.h"
 
-#include "Win32Error.h"
-#include "io/Utf16.h"
+#include "rpc/Win32Error.h"
+#include "rpc/io/Utf16.h"
 
 #include <limits>
 

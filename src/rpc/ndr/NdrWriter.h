@@ -5,8 +5,8 @@
 // too long for its u16 length, text that is not UTF-8) makes the writer fail;
 // `error()` then returns the Win32 code and nothing is sent.
 
-#include "io/ByteWriter.h"
-#include "ndr/ContextHandle.h"
+#include "rpc/io/ByteWriter.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "net/NetworkThread.h"
+#include "rpc/net/NetworkThread.h"
 
-#include "net/Completion.h"
-#include "shim/ShimPtr.h"
+#include "rpc/net/Completion.h"
+#include "rpc/shim/ShimPtr.h"
 
 #include <pthread.h>
 #include <sys/eventfd.h>

@@ -7,7 +7,7 @@
 // whatever job runs. Another module (the network browser, whose libsmbclient
 // shares Samba's global state) may post its own jobs the same way.
 
-#include "shim/ShimPtr.h"
+#include "rpc/shim/ShimPtr.h"
 
 #include <functional>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "net/PipeSession.h"
+#include "rpc/net/PipeSession.h"
 
-#include "Win32Error.h"
-#include "net/Completion.h"
-#include "net/NetworkThread.h"
-#include "pdu/ErrorMap.h"
+#include "rpc/Win32Error.h"
+#include "rpc/net/Completion.h"
+#include "rpc/net/NetworkThread.h"
+#include "rpc/pdu/ErrorMap.h"
 
 namespace tollmere::rpc::net {
 namespace {

@@ -6,8 +6,8 @@
 // session's call time-out gets ERROR_TIMEOUT, and so does every later call:
 // requests on a pipe are answered in order, so they would wait behind it.
 
-#include "client/Credentials.h"
-#include "shim/ShimPtr.h"
+#include "rpc/client/Credentials.h"
+#include "rpc/shim/ShimPtr.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
-#include "pdu/ErrorMap.h"
+#include "rpc/pdu/ErrorMap.h"
 
-#include "Win32Error.h"
+#include "rpc/Win32Error.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "pdu/Pdu.h"
+#include "rpc/pdu/Pdu.h"
 
-#include "Win32Error.h"
-#include "io/ByteReader.h"
-#include "pdu/ErrorMap.h"
+#include "rpc/Win32Error.h"
+#include "rpc/io/ByteReader.h"
+#include "rpc/pdu/ErrorMap.h"
 
 namespace tollmere::rpc::pdu {
 namespace {

@@ -2,7 +2,7 @@
 // The one owner of each shim object: its C free function does the talloc_free.
 // Shim objects belong to the network thread; so do these pointers.
 
-#include "shim/shim.h"
+#include "rpc/shim/shim.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 /* With svcctl.c, the only files that include Samba's headers (they are C only). */
-#include "shim/shim.h"
+#include "rpc/shim/shim.h"
 
 #include <arpa/inet.h>
 #include <ctype.h>

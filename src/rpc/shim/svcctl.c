@@ -1,5 +1,5 @@
 /* Samba's generated MS-SCMR marshalling, behind plain C structures. */
-#include "shim/svcctl.h"
+#include "rpc/shim/svcctl.h"
 
 #include <stdlib.h>
 #include <string.h>

@@ -1,7 +1,7 @@
-#include "svcctl/ServiceCall.h"
+#include "rpc/svcctl/ServiceCall.h"
 
-#include "Win32Error.h"
-#include "net/NetworkThread.h"
+#include "rpc/Win32Error.h"
+#include "rpc/net/NetworkThread.h"
 
 #include <cstdlib>
 #include <memory>

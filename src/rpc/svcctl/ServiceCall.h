@@ -1,7 +1,7 @@
 #pragma once
 // One service control call (MS-SCMR), marshalled by Samba's own code through the shim.
 
-#include "shim/svcctl.h"
+#include "rpc/shim/svcctl.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "winreg/BaseInitiateSystemShutdownEx.h"
+#include "rpc/winreg/BaseInitiateSystemShutdownEx.h"
 
 namespace tollmere::rpc::winreg {
 

@@ -1,7 +1,7 @@
 #pragma once
 // BaseInitiateSystemShutdownEx (winreg opnum 30): remote shutdown or restart.
 
-#include "winreg/ShutdownStub.h"
+#include "rpc/winreg/ShutdownStub.h"
 
 #include <cstdint>
 #include <span>

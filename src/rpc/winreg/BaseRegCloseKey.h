@@ -1,7 +1,7 @@
 #pragma once
 // BaseRegCloseKey (winreg opnum 5): releases a key handle on the server.
 
-#include "ndr/ContextHandle.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <span>

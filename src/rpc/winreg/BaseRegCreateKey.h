@@ -1,7 +1,7 @@
 #pragma once
 // BaseRegCreateKey (winreg opnum 6): opens a subkey, creating it when missing.
 
-#include "ndr/ContextHandle.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 // BaseRegOpenKey (winreg opnum 15): opens an existing subkey.
 
-#include "ndr/ContextHandle.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <span>

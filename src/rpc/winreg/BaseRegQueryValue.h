@@ -2,7 +2,7 @@
 // BaseRegQueryValue (winreg opnum 17): reads a value's type and data.
 // With ERROR_MORE_DATA the server reports the size it needs in lpcbData.
 
-#include "ndr/ContextHandle.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "winreg/BaseRegSetValue.h"
+#include "rpc/winreg/BaseRegSetValue.h"
 
-#include "Win32Error.h"
-#include "ndr/NdrReader.h"
-#include "ndr/NdrWriter.h"
+#include "rpc/Win32Error.h"
+#include "rpc/ndr/NdrReader.h"
+#include "rpc/ndr/NdrWriter.h"
 
 namespace tollmere::rpc::winreg {
 

@@ -1,7 +1,7 @@
 #pragma once
 // BaseRegSetValue (winreg opnum 22): writes a value of any type.
 
-#include "ndr/ContextHandle.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <span>

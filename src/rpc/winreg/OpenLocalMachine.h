@@ -1,7 +1,7 @@
 #pragma once
 // OpenLocalMachine (winreg opnum 2): a handle to HKEY_LOCAL_MACHINE.
 
-#include "ndr/ContextHandle.h"
+#include "rpc/ndr/ContextHandle.h"
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
-#include "winreg/ShutdownStub.h"
+#include "rpc/winreg/ShutdownStub.h"
 
-#include "Win32Error.h"
-#include "ndr/NdrReader.h"
-#include "ndr/NdrWriter.h"
+#include "rpc/Win32Error.h"
+#include "rpc/ndr/NdrReader.h"
+#include "rpc/ndr/NdrWriter.h"
 
 namespace tollmere::rpc::winreg {
 

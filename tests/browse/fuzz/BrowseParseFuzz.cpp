@@ -3,15 +3,18 @@
 // A crash, an over-read (ASan), undefined behaviour (UBSan) or a broken round trip
 // is a finding; a refusal is the expected outcome.
 
-#include "protocol/BrowseWire.h"
-#include "wsd/ComputerName.h"
-#include "wsd/Link.h"
-#include "wsd/WsdMessages.h"
-#include "wsd/XAddr.h"
+#include "FuzzReaders.h"
+#include "browse/protocol/BrowseWire.h"
+#include "browse/wsd/ComputerName.h"
+#include "browse/wsd/Link.h"
+#include "browse/wsd/WsdMessages.h"
+#include "browse/wsd/XAddr.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,46 +81,56 @@ void wireLines(std::string_view input)
     }
 }
 
+std::string_view text(std::span<const uint8_t> input)
+{
+    return {reinterpret_cast<const char*>(input.data()), input.size()};
+}
+
+void discoveryMessage(std::span<const uint8_t> input) { wsd::parseDiscoveryMessage(text(input)); }
+
+void getResponse(std::span<const uint8_t> bytes)
+{
+    // First line: the id of the Get the response should answer.
+    const std::string_view input = text(bytes);
+    const auto end = input.find('\n');
+    const std::string id(input.substr(0, end));
+    wsd::computerOfGetResponse(end == std::string_view::npos ? std::string_view{} : input.substr(end + 1), id);
+}
+
+void computerName(std::span<const uint8_t> input)
+{
+    if (const auto name = wsd::parseComputerName(text(input))) {
+        require(!name->name.empty());
+        require((name->kind == wsd::GroupKind::None) == name->group.empty());
+    }
+}
+
+void xaddrs(std::span<const uint8_t> input)
+{
+    // One XAddr a line; the first byte picks the link's family.
+    const wsd::Link link{(!input.empty() && (input[0] & 1)) ? wsd::Family::V6 : wsd::Family::V4, 2, "eth0"};
+    std::vector<std::string> xaddrs;
+    for (const auto line : lines(input.empty() ? text(input) : text(input.subspan(1)))) {
+        xaddrs.emplace_back(line);
+    }
+    if (const auto url = wsd::metadataUrl(xaddrs, link)) {
+        require(wsd::metadataUrl({*url}, link) == url);
+    }
+}
+
+void wireText(std::span<const uint8_t> input) { wireLines(text(input)); }
+
+constexpr std::array<tollmere::fuzz::Reader, 5> kReaders{{
+    {"discovery-message", discoveryMessage},
+    {"get-response", getResponse},
+    {"computer-name", computerName},
+    {"xaddrs", xaddrs},
+    {"wire-lines", wireText},
+}};
+
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+std::span<const tollmere::fuzz::Reader> tollmere::fuzz::readers()
 {
-    if (size == 0) {
-        return 0;
-    }
-    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 5) {
-    case 0:
-        wsd::parseDiscoveryMessage(input);
-        break;
-    case 1: {
-        // First line: the id of the Get the response should answer.
-        const auto end = input.find('\n');
-        const std::string id(input.substr(0, end));
-        wsd::computerOfGetResponse(end == std::string_view::npos ? std::string_view{} : input.substr(end + 1), id);
-        break;
-    }
-    case 2:
-        if (const auto name = wsd::parseComputerName(input)) {
-            require(!name->name.empty());
-            require((name->kind == wsd::GroupKind::None) == name->group.empty());
-        }
-        break;
-    case 3: {
-        // One XAddr a line; the second byte picks the link's family.
-        const wsd::Link link{(size > 1 && (data[1] & 1)) ? wsd::Family::V6 : wsd::Family::V4, 2, "eth0"};
-        std::vector<std::string> xaddrs;
-        for (const auto line : lines(input.empty() ? input : input.substr(1))) {
-            xaddrs.emplace_back(line);
-        }
-        if (const auto url = wsd::metadataUrl(xaddrs, link)) {
-            require(wsd::metadataUrl({*url}, link) == url);
-        }
-        break;
-    }
-    case 4:
-        wireLines(input);
-        break;
-    }
-    return 0;
+    return kReaders;
 }
