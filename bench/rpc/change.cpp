@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
 
     std::unique_ptr<WinregConnection> connection;
-    uint32_t code = WinregConnection::connect(argv[1], credentials, ConnectOptions{}, connection);
+    uint32_t code = WinregConnection::connect(argv[1], credentials, ConnectOptions {}, connection);
     std::printf("connect %u\n", code);
     if (code != 0) {
         return static_cast<int>(code);
@@ -50,8 +50,10 @@ int main(int argc, char** argv)
     if (code != 0) {
         return static_cast<int>(code);
     }
-    const uint8_t data[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                             static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    const uint8_t data[4] = {static_cast<uint8_t>(value),
+                             static_cast<uint8_t>(value >> 8),
+                             static_cast<uint8_t>(value >> 16),
+                             static_cast<uint8_t>(value >> 24)};
     code = connection->setValue(key, "Start", 4, data);
     std::printf("set value %u\n", code);
     const auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);

@@ -65,14 +65,17 @@ int main(int argc, char** argv)
     const double fill = medianMicroseconds([&] { painter.fillRect(QRect(0, 0, 405, 11), QColor(1, 2, 3)); });
     painter.end();
 
-    std::printf("one repaint of a 405 x 11 bar at 100 %% (median of %d rounds of %d)\n", kRounds,
-                kIterationsPerRound);
+    std::printf("one repaint of a 405 x 11 bar at 100 %% (median of %d rounds of %d)\n", kRounds, kIterationsPerRound);
     std::printf("  widget repaint (paint event, backing store) %8.2f us   goal < %.0f us   %5.1f %% of goal   %s\n",
-                widget, kGoalMicroseconds, 100.0 * widget / kGoalMicroseconds,
+                widget,
+                kGoalMicroseconds,
+                100.0 * widget / kGoalMicroseconds,
                 widget < kGoalMicroseconds ? "met" : "MISSED");
-    std::printf("  DrawProgressXP on a QImage                  %8.2f us   %5.1f %% of goal\n", routine,
+    std::printf("  DrawProgressXP on a QImage                  %8.2f us   %5.1f %% of goal\n",
+                routine,
                 100.0 * routine / kGoalMicroseconds);
-    std::printf("  reference: one fill of 405 x 11 pixels      %8.2f us   (widget repaint = %.1f fills)\n", fill,
+    std::printf("  reference: one fill of 405 x 11 pixels      %8.2f us   (widget repaint = %.1f fills)\n",
+                fill,
                 widget / fill);
     return widget < kGoalMicroseconds ? 0 : 2;
 }

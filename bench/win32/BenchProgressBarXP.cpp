@@ -12,15 +12,15 @@
 
 int main()
 {
-    const HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 100, nullptr, nullptr,
-                                      GetModuleHandleA(nullptr), nullptr);
+    const HWND host = CreateWindowExA(
+        0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (host == nullptr) {
         std::fprintf(stderr, "no window\n");
         return 1;
     }
     std::vector<double> frames;
     {
-        tollmere::win32::TProgressBarXP bar(host, 1, RECT{0, 0, 405, 11}, true);
+        tollmere::win32::TProgressBarXP bar(host, 1, RECT {0, 0, 405, 11}, true);
         for (int i = 0; i < 1000; ++i) {
             const auto start = std::chrono::steady_clock::now();
             bar.SetPosition(i % 101);

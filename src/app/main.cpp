@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
 #ifdef __linux__
     // A password typed into the window must not end up in a core file or in reach of
     // another process's ptrace.
-    const rlimit noCore{0, 0};
+    const rlimit noCore {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 #endif

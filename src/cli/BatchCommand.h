@@ -12,8 +12,8 @@ namespace tollmere::cli {
 
 // The computers of a run and what to do with each.
 struct BatchPlan {
-  std::vector<engine::BatchTarget> targets;
-  std::vector<ComputerResult> skipped;  // a restore's computers left alone
+    std::vector<engine::BatchTarget> targets;
+    std::vector<ComputerResult> skipped; // a restore's computers left alone
 };
 
 // What can be known before the password is asked for: the command line's names, the
@@ -22,7 +22,11 @@ bool planBatch(const CliOptions& Options, BatchPlan& Plan, std::string& problem)
 
 // Adds the workgroup's computers, runs the plan, prints a line per computer and a
 // summary. Exit code: 0 all succeeded, 1 any did not.
-int runBatch(const CliOptions& Options, BatchPlan Plan, SecretString Password, std::ostream& out, std::ostream& err,
+int runBatch(const CliOptions& Options,
+             BatchPlan Plan,
+             SecretString Password,
+             std::ostream& out,
+             std::ostream& err,
              bool errIsTerminal);
 
-}  // namespace tollmere::cli
+} // namespace tollmere::cli

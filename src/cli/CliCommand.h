@@ -16,10 +16,14 @@ namespace tollmere::cli {
 // progress line.
 constexpr int kRestartRefused = 3;
 constexpr int kOutcomeUnknown = 4;
-int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
-           bool inputIsTerminal, bool errIsTerminal = false);
+int runCli(const std::vector<std::string>& args,
+           std::istream& in,
+           std::ostream& out,
+           std::ostream& err,
+           bool inputIsTerminal,
+           bool errIsTerminal = false);
 
 // True when the last run's worker had not ended when runCli returned.
 bool workerStillRunning();
 
-}  // namespace tollmere::cli
+} // namespace tollmere::cli

@@ -9,28 +9,28 @@ namespace tollmere::cli {
 enum class Action { Enable, Disable, Status, Restore };
 
 struct Account {
-  std::string user;
-  std::string domain;
+    std::string user;
+    std::string domain;
 };
 
 // The command line, checked.
 struct CliOptions {
-  Action action = Action::Enable;
-  std::vector<std::string> computers;   // as given on the command line
-  std::optional<std::string> targetsFile;
-  std::optional<std::string> workgroup;
-  std::string report;                   // restore's report file
-  std::optional<std::string> user;      // the account alone once parsed
-  std::string domain;
-  bool reboot = false;
-  std::size_t parallel = 16;
-  bool parallelGiven = false;
-  bool json = false;
-  std::chrono::milliseconds timeout;
-  bool serviceStart = true;
+    Action action = Action::Enable;
+    std::vector<std::string> computers; // as given on the command line
+    std::optional<std::string> targetsFile;
+    std::optional<std::string> workgroup;
+    std::string report;              // restore's report file
+    std::optional<std::string> user; // the account alone once parsed
+    std::string domain;
+    bool reboot = false;
+    std::size_t parallel = 16;
+    bool parallelGiven = false;
+    bool json = false;
+    std::chrono::milliseconds timeout;
+    bool serviceStart = true;
 
-  // One computer changed the way the command always has: its one line and exit codes.
-  bool single() const;
+    // One computer changed the way the command always has: its one line and exit codes.
+    bool single() const;
 };
 
 constexpr std::size_t kMaxParallel = 256;
@@ -44,4 +44,4 @@ std::optional<Account> splitAccount(const std::string& user, const std::string& 
 
 extern const char* const kUsage;
 
-}  // namespace tollmere::cli
+} // namespace tollmere::cli

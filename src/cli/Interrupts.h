@@ -9,4 +9,4 @@ std::atomic<int>& interruptCount();
 // From now on Ctrl-C counts instead of ending the process; a third one ends it.
 void catchInterrupts();
 
-}  // namespace tollmere::cli
+} // namespace tollmere::cli

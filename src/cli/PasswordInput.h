@@ -18,19 +18,23 @@ enum class PasswordRead { Ok, Missing, TooLong };
 PasswordRead readPassword(std::istream& in, std::ostream& prompt, bool inputIsTerminal, SecretString& password);
 
 // Standard input through read(2), one byte at a time: no stdio buffer keeps a copy.
-class UnbufferedInput final : public std::streambuf {
- public:
-  explicit UnbufferedInput(int fd) : m_fd(fd) {}
-  ~UnbufferedInput() override { wipeMemory(&m_byte, 1); }
-  UnbufferedInput(const UnbufferedInput&) = delete;
-  UnbufferedInput& operator=(const UnbufferedInput&) = delete;
+class UnbufferedInput final : public std::streambuf
+{
+public:
+    explicit UnbufferedInput(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~UnbufferedInput() override { wipeMemory(&m_byte, 1); }
+    UnbufferedInput(const UnbufferedInput&) = delete;
+    UnbufferedInput& operator=(const UnbufferedInput&) = delete;
 
- protected:
-  int_type underflow() override;
+protected:
+    int_type underflow() override;
 
- private:
-  int m_fd;
-  char m_byte = 0;
+private:
+    int m_fd;
+    char m_byte = 0;
 };
 
-}  // namespace tollmere::cli
+} // namespace tollmere::cli

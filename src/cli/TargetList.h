@@ -20,4 +20,4 @@ bool workgroupComputers(const std::string& Workgroup, std::vector<std::string>& 
 // The name as compared: computer names do not tell case apart.
 std::string foldedName(std::string_view Name);
 
-}  // namespace tollmere::cli
+} // namespace tollmere::cli

@@ -7,19 +7,19 @@ namespace tollmere::engine {
 
 // What a computer's CD-ROM driver key says about its start mode.
 struct StartMode {
-  enum class State {
-    NotRead,   // not looked at, or the read failed
-    Value,     // a DWORD: `value`
-    NoKey,     // the driver's key does not exist
-    NoValue,   // the key exists without the value
-    NotDword,  // the value has another type
-  };
-  State state = State::NotRead;
-  DWORD value = 0;
+    enum class State {
+        NotRead,  // not looked at, or the read failed
+        Value,    // a DWORD: `value`
+        NoKey,    // the driver's key does not exist
+        NoValue,  // the key exists without the value
+        NotDword, // the value has another type
+    };
+    State state = State::NotRead;
+    DWORD value = 0;
 
-  static StartMode Of(DWORD Value) { return {State::Value, Value}; }
-  bool Is(DWORD Value) const { return state == State::Value && value == Value; }
-  friend bool operator==(const StartMode&, const StartMode&) = default;
+    static StartMode Of(DWORD Value) { return {State::Value, Value}; }
+    bool Is(DWORD Value) const { return state == State::Value && value == Value; }
+    friend bool operator==(const StartMode&, const StartMode&) = default;
 };
 
 // Reads the start value from the open driver key. Result receives the failing call's
@@ -34,4 +34,4 @@ StartMode ReadStartMode(HKEY Root, LONG& Result);
 // a missing key or value and any other start mode.
 std::string StartModeText(const StartMode& Mode, const std::string& Computer);
 
-}  // namespace tollmere::engine
+} // namespace tollmere::engine

@@ -7,8 +7,10 @@
 namespace tollmere::forms {
 
 std::shared_ptr<TBrowseThread::Attachment> TBrowseThread::Start(const std::shared_ptr<engine::Dispatcher>& dispatcher,
-                                                                NetworkBrowserRules& Browser, bool ListComputers,
-                                                                std::string Domain, TreeNode ParentNode,
+                                                                NetworkBrowserRules& Browser,
+                                                                bool ListComputers,
+                                                                std::string Domain,
+                                                                TreeNode ParentNode,
                                                                 NetworkEnumeration Enumeration)
 {
     if (dispatcher == nullptr)
@@ -16,14 +18,16 @@ std::shared_ptr<TBrowseThread::Attachment> TBrowseThread::Start(const std::share
     auto attachment = std::make_shared<Attachment>();
     attachment->FBrowser = &Browser;
     attachment->FParentNode = ParentNode;
-    TBrowseThread* thread = engine::WorkerThread::create<TBrowseThread>(dispatcher, attachment, ListComputers,
-                                                                        std::move(Domain), std::move(Enumeration));
+    TBrowseThread* thread = engine::WorkerThread::create<TBrowseThread>(
+        dispatcher, attachment, ListComputers, std::move(Domain), std::move(Enumeration));
     // A thread that cannot start takes its object with it.
     thread->Resume();
     return attachment;
 }
 
-TBrowseThread::TBrowseThread(std::shared_ptr<Attachment> attachment, bool ListComputers, std::string Domain,
+TBrowseThread::TBrowseThread(std::shared_ptr<Attachment> attachment,
+                             bool ListComputers,
+                             std::string Domain,
                              NetworkEnumeration Enumeration)
     : m_attachment(std::move(attachment))
     , FListComputers(ListComputers)
@@ -83,8 +87,8 @@ void TBrowseThread::SyncAddNodes()
         node.ImageIndex = FImageIndex;
         // A domain shows its expand button before anything is loaded below it.
         node.HasChildren = parent == TreeNode::None;
-        node.StateIndex =
-            parent != TreeNode::None && multiSelect ? NetworkBrowserRules::kUnticked : NetworkBrowserRules::kNoStateImage;
+        node.StateIndex = parent != TreeNode::None && multiSelect ? NetworkBrowserRules::kUnticked
+                                                                  : NetworkBrowserRules::kNoStateImage;
     }
     // One insertion: a domain of thousands of computers must not cost thousands of layouts.
     view.AddNodes(parent, nodes);

@@ -18,13 +18,15 @@ class NetworkBrowserRules;
 // Reports through the dispatcher it is started with; once detached (FBrowser
 // cleared) its callbacks do nothing, so a stopped enumeration never adds
 // nodes. Releases itself when its run ends.
-class TBrowseThread final : public engine::WorkerThread {
+class TBrowseThread final : public engine::WorkerThread
+{
 public:
     // What a tree and the thread it feeds share, on the main thread only. Once
     // resumed the thread object belongs to its own run and may be released at
     // any moment (a closed dispatcher ends the run without a callback), so the
     // tree reaches the thread through this part alone, which both keep.
-    class Attachment {
+    class Attachment
+    {
     public:
         // Main thread: the tree stops listening, looks idle and hears OnEnd.
         void Detach();
@@ -37,8 +39,11 @@ public:
     // when no thread can be started (nothing is attached then), also when the
     // dispatcher is gone.
     static std::shared_ptr<Attachment> Start(const std::shared_ptr<engine::Dispatcher>& dispatcher,
-                                             NetworkBrowserRules& Browser, bool ListComputers, std::string Domain,
-                                             TreeNode ParentNode, NetworkEnumeration Enumeration);
+                                             NetworkBrowserRules& Browser,
+                                             bool ListComputers,
+                                             std::string Domain,
+                                             TreeNode ParentNode,
+                                             NetworkEnumeration Enumeration);
 
     ~TBrowseThread() override;
 
@@ -46,7 +51,9 @@ protected:
     void Execute() override;
 
 private:
-    TBrowseThread(std::shared_ptr<Attachment> attachment, bool ListComputers, std::string Domain,
+    TBrowseThread(std::shared_ptr<Attachment> attachment,
+                  bool ListComputers,
+                  std::string Domain,
                   NetworkEnumeration Enumeration);
     friend class engine::WorkerThread; // create<T>
 

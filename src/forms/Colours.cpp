@@ -12,7 +12,7 @@ Rgb shifted(Rgb colour, int amount, Allowed allowed)
     const int green = colour.green + amount;
     const int blue = colour.blue + amount;
     if (allowed(red) && allowed(green) && allowed(blue))
-        return Rgb{static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue)};
+        return Rgb {static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green), static_cast<std::uint8_t>(blue)};
     return colour;
 }
 
@@ -23,21 +23,21 @@ Rgb xpDefaultColour(SystemColour index)
     switch (index) {
     case SystemColour::Window:
     case SystemColour::ButtonHighlight:
-        return Rgb{255, 255, 255};
+        return Rgb {255, 255, 255};
     case SystemColour::WindowText:
-        return Rgb{0, 0, 0};
+        return Rgb {0, 0, 0};
     case SystemColour::ButtonFace:
-        return Rgb{236, 233, 216};
+        return Rgb {236, 233, 216};
     case SystemColour::ButtonShadow:
-        return Rgb{172, 168, 153};
+        return Rgb {172, 168, 153};
     case SystemColour::GrayText:
-        return Rgb{172, 168, 153};
+        return Rgb {172, 168, 153};
     case SystemColour::GradientActiveCaption:
         // The classic scheme's gradient end: a light blue that keeps the blocks
         // readable on light and dark palettes alike.
-        return Rgb{166, 202, 240};
+        return Rgb {166, 202, 240};
     }
-    return Rgb{0, 0, 0}; // GetSysColor's answer for an index it does not know
+    return Rgb {0, 0, 0}; // GetSysColor's answer for an index it does not know
 }
 
 Rgb LightenColor(Rgb colour, std::int16_t amount)

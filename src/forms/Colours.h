@@ -27,8 +27,8 @@ enum class SystemColour : int {
 };
 
 // The status line's colours, also those of the two lines under the steps.
-inline constexpr Rgb kStatusBlue{0, 0, 255};
-inline constexpr Rgb kStatusRed{255, 0, 0};
+inline constexpr Rgb kStatusBlue {0, 0, 255};
+inline constexpr Rgb kStatusRed {255, 0, 0};
 
 // Windows XP's default (Luna) value of a system colour, for a front end that
 // has no value of its own.

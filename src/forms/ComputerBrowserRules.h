@@ -11,7 +11,8 @@ namespace tollmere::forms {
 // each time the dialog is shown, a busy indicator while a domain's computers
 // load, and on OK the picked computers as one comma-separated list. Created
 // once, hidden, and reused; closing only hides it.
-class ComputerBrowserRules final {
+class ComputerBrowserRules final
+{
 public:
     ComputerBrowserRules(ComputerBrowserView& view, NetworkBrowserRules& networkBrowser);
 

@@ -16,7 +16,8 @@ enum class ComputerBrowserControl {
 
 // The computer browser dialog as its rules see it; its tree is a view of its
 // own (NetworkBrowserView).
-class ComputerBrowserView {
+class ComputerBrowserView
+{
 public:
     virtual void SetVisible(ComputerBrowserControl control, bool visible) = 0;
     virtual BusyBar& ProgressBarXP() = 0;

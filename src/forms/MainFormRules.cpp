@@ -60,8 +60,12 @@ void MainFormRules::ShowIdle()
 
 void MainFormRules::setCredentialsEnabled(bool enabled)
 {
-    for (MainControl control : {MainControl::UserNameLabel, MainControl::UserNameEdit, MainControl::PasswordLabel,
-                                MainControl::PasswordEdit, MainControl::DomainLabel, MainControl::DomainEdit})
+    for (MainControl control : {MainControl::UserNameLabel,
+                                MainControl::UserNameEdit,
+                                MainControl::PasswordLabel,
+                                MainControl::PasswordEdit,
+                                MainControl::DomainLabel,
+                                MainControl::DomainEdit})
         m_view.SetEnabled(control, enabled);
     for (MainControl edit : {MainControl::UserNameEdit, MainControl::PasswordEdit, MainControl::DomainEdit})
         m_view.SetColour(edit, enabled ? SystemColour::Window : SystemColour::ButtonFace);
@@ -101,10 +105,14 @@ void MainFormRules::StartChange()
     ShowStatus("Updating (" + computerName + ")");
 
     std::string password = m_view.Text(MainControl::PasswordEdit);
-    auto* worker = engine::WorkerThread::create<engine::TBeaconryThread>(
-        m_dispatcher.lock(), static_cast<engine::ChangeWindow&>(*this), m_view.Checked(MainControl::EnableRadioButton),
-        m_view.Checked(MainControl::RebootCheckBox), computerName, m_view.Text(MainControl::UserNameEdit),
-        SecretString(password), m_view.Text(MainControl::DomainEdit));
+    auto* worker = engine::WorkerThread::create<engine::TBeaconryThread>(m_dispatcher.lock(),
+                                                                         static_cast<engine::ChangeWindow&>(*this),
+                                                                         m_view.Checked(MainControl::EnableRadioButton),
+                                                                         m_view.Checked(MainControl::RebootCheckBox),
+                                                                         computerName,
+                                                                         m_view.Text(MainControl::UserNameEdit),
+                                                                         SecretString(password),
+                                                                         m_view.Text(MainControl::DomainEdit));
     std::fill(password.begin(), password.end(), '\0');
 
     FWorker = worker;

@@ -19,7 +19,8 @@ class ComputerBrowserRules;
 // The change workers call ShowStatus, ShowError and ShowIdle and clear FWorker
 // on the main thread, through the dispatcher the front end owns; each worker
 // holds it while it runs, so its owner can tell whether one is still out.
-class MainFormRules final : public engine::ChangeWindow {
+class MainFormRules final : public engine::ChangeWindow
+{
 public:
     // The maker's pages behind the banner and the "Fleetwarden" link.
     static constexpr const char* kDownloadsPage = "https://quorvane.example/Downloads.htm";

@@ -48,9 +48,12 @@ void NetworkBrowserRules::BrowseDomain(TreeNode Node)
 void NetworkBrowserRules::startThread(bool ListComputers, TreeNode ParentNode)
 {
     try {
-        FBrowseThread = TBrowseThread::Start(m_dispatcher.lock(), *this, ListComputers,
+        FBrowseThread = TBrowseThread::Start(m_dispatcher.lock(),
+                                             *this,
+                                             ListComputers,
                                              ParentNode != TreeNode::None ? m_view.Text(ParentNode) : std::string(),
-                                             ParentNode, m_enumeration);
+                                             ParentNode,
+                                             m_enumeration);
     } catch (const std::exception&) {
         // No thread could be started: nothing is loading, so the tree must not
         // stay busy. A domain keeps its expand button and can be tried again.

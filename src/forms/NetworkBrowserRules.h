@@ -18,7 +18,8 @@ namespace tollmere::forms {
 // picked by selecting it, or (bMultiSelect) several by ticking their check
 // boxes. While a browse thread is attached the tree looks busy and takes no
 // input.
-class NetworkBrowserRules final {
+class NetworkBrowserRules final
+{
 public:
     // The image list, for images and state images: 0 a monitor with a globe,
     // 1 a monitor, 2 a ticked and 3 an empty check box; a state image n of 1

@@ -47,7 +47,8 @@ enum class ShiftState : unsigned {
 // The network tree as its rules see it: a front end implements this over its
 // tree control and keeps nothing else but painting, hit-testing and focus.
 // Texts are 8-bit, in the system's code page.
-class NetworkBrowserView {
+class NetworkBrowserView
+{
 public:
     // Adds Nodes, in order, as the last children of Parent (None: the top
     // level), in one insertion however many there are.

@@ -39,12 +39,12 @@ ProgressXPPicture ProgressXPGeometry(const PixelRect& rect, std::int16_t percent
     picture.frameColour = colours.buttonShadow;
     picture.troughColour = colours.buttonHighlight;
     if (rect.width() > 2 && rect.height() > 2)
-        picture.trough = PixelRect{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+        picture.trough = PixelRect {rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
 
-    const std::int64_t innerHeight = std::int64_t{rect.bottom} - rect.top - 2;
+    const std::int64_t innerHeight = std::int64_t {rect.bottom} - rect.top - 2;
     // The smallest integer not below 0.64 * innerHeight.
     const std::int64_t blockWidth = innerHeight > 0 ? (16 * innerHeight + 24) / 25 : 0;
-    const std::int64_t innerWidth = std::int64_t{rect.right} - rect.left - 4;
+    const std::int64_t innerWidth = std::int64_t {rect.right} - rect.left - 4;
     // A bar 2 pixels high or lower has no room for a block, and a block
     // narrower than 3 columns is all gap.
     if (blockWidth <= 2)
@@ -56,14 +56,16 @@ ProgressXPPicture ProgressXPGeometry(const PixelRect& rect, std::int16_t percent
     const std::int64_t fullCount = roundHalfEven(innerWidth, blockWidth);
     const std::int64_t share = std::clamp<std::int64_t>(percent, 0, 100);
     const std::int64_t count = roundHalfEven(fullCount * share, 100);
-    const std::int64_t interiorRight = std::int64_t{rect.right} - 1;
+    const std::int64_t interiorRight = std::int64_t {rect.right} - 1;
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int64_t x = rect.left + i * blockWidth;
         const std::int64_t right = std::min(x + blockWidth, interiorRight);
         if (right <= x + 2)
             break;
-        picture.blockSpans.push_back(PixelRect{static_cast<int>(x + 2), rect.top + 1, static_cast<int>(right),
-                                               static_cast<int>(rect.top + innerHeight - 2)});
+        picture.blockSpans.push_back(PixelRect {static_cast<int>(x + 2),
+                                                rect.top + 1,
+                                                static_cast<int>(right),
+                                                static_cast<int>(rect.top + innerHeight - 2)});
     }
     if (picture.blockSpans.empty())
         return picture;

@@ -51,8 +51,8 @@ struct ProgressXPPicture {
     Rgb frameColour;
     PixelRect trough;
     Rgb troughColour;
-    int blockWidth = 0;                 // one block and the two trough columns before it
-    std::vector<PixelRect> blockSpans;  // the columns of each block (rows: the lines')
+    int blockWidth = 0;                // one block and the two trough columns before it
+    std::vector<PixelRect> blockSpans; // the columns of each block (rows: the lines')
     std::vector<BlockLine> lines;
 };
 

@@ -34,8 +34,8 @@ void ProgressBarXPPositions::UpdatePercent()
         FPosition = FMinPosition;
 
     // 64 bits: the span of two 32-bit positions can exceed 32 bits.
-    const std::int64_t done = std::int64_t{FPosition} - FMinPosition;
-    const std::int64_t span = std::int64_t{FMaxPosition} - FMinPosition;
+    const std::int64_t done = std::int64_t {FPosition} - FMinPosition;
+    const std::int64_t span = std::int64_t {FMaxPosition} - FMinPosition;
     FPercent = done > 0 && span > 0 ? static_cast<std::int32_t>(roundHalfEven(done * 100, span)) : 0;
 }
 

@@ -7,7 +7,8 @@ namespace tollmere::forms {
 // The positions of the segmented progress bar and the filled share they give.
 // Every setter stores its value and normalises all three, also for an unchanged
 // value; the control repaints after each.
-class ProgressBarXPPositions {
+class ProgressBarXPPositions
+{
 public:
     std::int32_t MaxPosition() const { return FMaxPosition; }
     std::int32_t MinPosition() const { return FMinPosition; }
@@ -30,7 +31,8 @@ private:
 
 // A progress bar as the windows' timers drive it; each front end's bar control
 // implements it, and a setter repaints at once.
-class BusyBar {
+class BusyBar
+{
 public:
     virtual int Position() const = 0;
     virtual void SetPosition(int value) = 0;

@@ -16,4 +16,4 @@ std::optional<WideString> ansiToWide(std::string_view text);
 // What the code page cannot show becomes a replacement character.
 std::string wideToAnsi(const WCHAR* text);
 
-}  // namespace tollmere::netbrowse
+} // namespace tollmere::netbrowse

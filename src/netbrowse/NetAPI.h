@@ -18,7 +18,9 @@ using NameList = std::vector<std::string>;
 // False, with List empty, when the browse service fails, also when it reports more
 // data, and for a Domain longer than 100 UTF-16 units, which the service's buffer
 // cannot hold: no computers rather than those of a cut-off name.
-bool EnumServers(NameList& List, const std::string& Domain, std::uint32_t ServerType,
+bool EnumServers(NameList& List,
+                 const std::string& Domain,
+                 std::uint32_t ServerType,
                  const NetCalls& calls = systemNetCalls());
 
 // The workstations of Domain.
@@ -29,4 +31,4 @@ bool EnumComputers(const std::string& Domain, NameList& List, const NetCalls& ca
 // list's domains only when the walk cannot start. True whenever the walk started.
 bool EnumDomains(NameList& List, const NetCalls& calls = systemNetCalls());
 
-}  // namespace tollmere::netbrowse
+} // namespace tollmere::netbrowse

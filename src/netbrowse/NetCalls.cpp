@@ -2,10 +2,11 @@
 
 namespace tollmere::netbrowse {
 
-const NetCalls& systemNetCalls() {
-  static const NetCalls calls{&::WNetOpenEnumA, &::WNetEnumResourceA, &::WNetCloseEnum, &::NetServerEnum,
-                              &::NetApiBufferFree};
-  return calls;
+const NetCalls& systemNetCalls()
+{
+    static const NetCalls calls {
+        &::WNetOpenEnumA, &::WNetEnumResourceA, &::WNetCloseEnum, &::NetServerEnum, &::NetApiBufferFree};
+    return calls;
 }
 
-}  // namespace tollmere::netbrowse
+} // namespace tollmere::netbrowse

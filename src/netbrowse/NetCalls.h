@@ -5,14 +5,14 @@
 namespace tollmere::netbrowse {
 
 struct NetCalls {
-  decltype(&::WNetOpenEnumA) openEnum;
-  decltype(&::WNetEnumResourceA) enumResource;
-  decltype(&::WNetCloseEnum) closeEnum;
-  decltype(&::NetServerEnum) serverEnum;
-  decltype(&::NetApiBufferFree) bufferFree;
+    decltype(&::WNetOpenEnumA) openEnum;
+    decltype(&::WNetEnumResourceA) enumResource;
+    decltype(&::WNetCloseEnum) closeEnum;
+    decltype(&::NetServerEnum) serverEnum;
+    decltype(&::NetApiBufferFree) bufferFree;
 };
 
 // The system's own calls.
 const NetCalls& systemNetCalls();
 
-}  // namespace tollmere::netbrowse
+} // namespace tollmere::netbrowse

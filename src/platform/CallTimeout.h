@@ -7,16 +7,20 @@
 
 namespace tollmere::platform {
 
-inline constexpr std::chrono::milliseconds kDefaultCallTimeout{20000};
+inline constexpr std::chrono::milliseconds kDefaultCallTimeout {20000};
 
 namespace detail {
-inline std::atomic<long long> callTimeoutMs{kDefaultCallTimeout.count()};
-}  // namespace detail
+inline std::atomic<long long> callTimeoutMs {kDefaultCallTimeout.count()};
+} // namespace detail
 
-inline void SetRemoteCallTimeout(std::chrono::milliseconds timeout) {
-  detail::callTimeoutMs = timeout.count() > 0 ? timeout.count() : kDefaultCallTimeout.count();
+inline void SetRemoteCallTimeout(std::chrono::milliseconds timeout)
+{
+    detail::callTimeoutMs = timeout.count() > 0 ? timeout.count() : kDefaultCallTimeout.count();
 }
 
-inline std::chrono::milliseconds RemoteCallTimeout() { return std::chrono::milliseconds(detail::callTimeoutMs.load()); }
+inline std::chrono::milliseconds RemoteCallTimeout()
+{
+    return std::chrono::milliseconds(detail::callTimeoutMs.load());
+}
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

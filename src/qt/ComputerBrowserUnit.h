@@ -26,7 +26,8 @@ class ComputerBrowserForm;
 //
 // What the dialog does lives in its rules (ComputerBrowserRules); the handlers
 // below only hand their events over.
-class TComputerBrowserForm final : public QDialog, private tollmere::forms::ComputerBrowserView {
+class TComputerBrowserForm final : public QDialog, private tollmere::forms::ComputerBrowserView
+{
     Q_OBJECT
     Q_PROPERTY(QString SelectedComputers READ SelectedComputers WRITE SetSelectedComputers)
 

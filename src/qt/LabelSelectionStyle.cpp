@@ -1,6 +1,8 @@
 #include "qt/LabelSelectionStyle.h"
 
-int LabelSelectionStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+int LabelSelectionStyle::styleHint(StyleHint hint,
+                                   const QStyleOption* option,
+                                   const QWidget* widget,
                                    QStyleHintReturn* returnData) const
 {
     if (hint == SH_ItemView_ShowDecorationSelected)

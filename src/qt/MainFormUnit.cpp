@@ -59,11 +59,14 @@ void setRoleColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 }
 
 // Masks typed passwords with "*" rather than the style's bullet.
-class StarPasswordStyle final : public QProxyStyle {
+class StarPasswordStyle final : public QProxyStyle
+{
 public:
     using QProxyStyle::QProxyStyle;
 
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+    int styleHint(StyleHint hint,
+                  const QStyleOption* option,
+                  const QWidget* widget,
                   QStyleHintReturn* returnData) const override
     {
         if (hint == SH_LineEdit_PasswordCharacter)
@@ -118,9 +121,15 @@ TMainForm::~TMainForm()
 void TMainForm::setupFontsAndColours()
 {
     setFont(windowFont());
-    for (QWidget* bold : std::initializer_list<QWidget*>{
-             m_ui->Label1, m_ui->Label2, m_ui->ComputerNameEdit, m_ui->Label3, m_ui->UserNameLabel,
-             m_ui->PasswordLabel, m_ui->DomainLabel, m_ui->Label7, m_ui->StatusLabel})
+    for (QWidget* bold : std::initializer_list<QWidget*> {m_ui->Label1,
+                                                          m_ui->Label2,
+                                                          m_ui->ComputerNameEdit,
+                                                          m_ui->Label3,
+                                                          m_ui->UserNameLabel,
+                                                          m_ui->PasswordLabel,
+                                                          m_ui->DomainLabel,
+                                                          m_ui->Label7,
+                                                          m_ui->StatusLabel})
         bold->setFont(boldWindowFont());
     QFont link = boldWindowFont();
     link.setUnderline(true);
@@ -145,8 +154,15 @@ void TMainForm::setupFontsAndColours()
     m_ui->PasswordEdit->setStyle(stars);
 
     // Labels without a size take the size of their text.
-    for (QLabel* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3, m_ui->Label4, m_ui->Label5, m_ui->Label7,
-                          m_ui->UserNameLabel, m_ui->PasswordLabel, m_ui->DomainLabel})
+    for (QLabel* label : {m_ui->Label1,
+                          m_ui->Label2,
+                          m_ui->Label3,
+                          m_ui->Label4,
+                          m_ui->Label5,
+                          m_ui->Label7,
+                          m_ui->UserNameLabel,
+                          m_ui->PasswordLabel,
+                          m_ui->DomainLabel})
         label->adjustSize();
 }
 
@@ -161,7 +177,7 @@ void TMainForm::setupPictures()
         const QRgb key = glyph.pixel(0, glyph.height() - 1);
         for (int y = 0; y < glyph.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(y));
-            std::replace(line, line + glyph.width(), key, QRgb{0});
+            std::replace(line, line + glyph.width(), key, QRgb {0});
         }
     }
     m_ui->AuthenticationImage->setPixmap(QPixmap::fromImage(glyph));
@@ -180,9 +196,14 @@ void TMainForm::bindHandlers()
     // Also a change of the answer that comes without input events (accessibility tools).
     connect(m_ui->YesRadioButton, &QRadioButton::toggled, this, &TMainForm::UpdateCredentialFields);
     letEnterClickPushButtons(this);
-    for (QObject* watched : std::initializer_list<QObject*>{
-             m_ui->ComputerNameEdit, m_ui->UserNameEdit, m_ui->PasswordEdit, m_ui->DomainEdit,
-             m_ui->YesRadioButton, m_ui->NoRadioButton, m_ui->Image1, m_ui->Label5})
+    for (QObject* watched : std::initializer_list<QObject*> {m_ui->ComputerNameEdit,
+                                                             m_ui->UserNameEdit,
+                                                             m_ui->PasswordEdit,
+                                                             m_ui->DomainEdit,
+                                                             m_ui->YesRadioButton,
+                                                             m_ui->NoRadioButton,
+                                                             m_ui->Image1,
+                                                             m_ui->Label5})
         watched->installEventFilter(this);
 }
 
@@ -363,8 +384,12 @@ void TMainForm::ShowComputerBrowserModal()
         m_computerBrowserForm->activateWindow();
         return;
     }
-    connect(m_computerBrowserForm.data(), &QDialog::finished, this,
-            [this](int result) { m_rules.ComputerBrowserClosed(result); }, Qt::SingleShotConnection);
+    connect(
+        m_computerBrowserForm.data(),
+        &QDialog::finished,
+        this,
+        [this](int result) { m_rules.ComputerBrowserClosed(result); },
+        Qt::SingleShotConnection);
     m_computerBrowserForm->setWindowModality(Qt::ApplicationModal);
     m_computerBrowserForm->show();
 }

@@ -22,7 +22,8 @@ class MainForm;
 // The program's main window on Qt: its widgets, fonts, colours and pictures.
 // What it does lives in its rules (MainFormRules); the handlers below only hand
 // each event to them.
-class TMainForm final : public QWidget, private tollmere::forms::MainFormView {
+class TMainForm final : public QWidget, private tollmere::forms::MainFormView
+{
     Q_OBJECT
 
 public:

@@ -83,7 +83,8 @@ void setRoleColour(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 
 // ---------------------------------------------------------------- the view
 
-class TNetworkBrowser::View final : public tollmere::forms::NetworkBrowserView {
+class TNetworkBrowser::View final : public tollmere::forms::NetworkBrowserView
+{
 public:
     explicit View(TNetworkBrowser& tree)
         : m_tree(tree)
@@ -95,7 +96,7 @@ public:
         QList<QTreeWidgetItem*> items;
         items.reserve(static_cast<qsizetype>(Nodes.size()));
         for (const NewTreeNode& node : Nodes) {
-            auto* item = new QTreeWidgetItem(QStringList{fromAnsi(node.Text)});
+            auto* item = new QTreeWidgetItem(QStringList {fromAnsi(node.Text)});
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             item->setData(0, kNodeImageRole, node.ImageIndex);
             TNetworkBrowser::SetStateIndex(item, node.StateIndex);
@@ -205,7 +206,9 @@ TNetworkBrowser::TNetworkBrowser(QWidget* parent)
 
     m_handlers = {
         connect(this, &QTreeWidget::itemExpanded, this, &TNetworkBrowser::TreeExpanding),
-        connect(this, &QTreeWidget::currentItemChanged, this,
+        connect(this,
+                &QTreeWidget::currentItemChanged,
+                this,
                 [this](QTreeWidgetItem* current, QTreeWidgetItem*) { TreeChange(current); }),
         // Nodes removed by anyone: the selection and a loading domain must not
         // keep them.

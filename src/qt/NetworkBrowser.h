@@ -30,7 +30,8 @@ class QtDispatcher;
 // to the rules. Each node carries an image and a state image, indexes into
 // the tree's image list (see the constants); a state image of 1 or more is
 // drawn in front of the image, and -1 draws none.
-class TNetworkBrowser : public QTreeWidget {
+class TNetworkBrowser : public QTreeWidget
+{
     Q_OBJECT
     Q_PROPERTY(bool bMultiSelect READ bMultiSelect WRITE SetbMultiSelect)
     Q_PROPERTY(int iComputerCount READ iComputerCount)
@@ -70,7 +71,10 @@ public:
     const QList<QPixmap>& Images() const;
 
     // Later enumerations use `enumeration`; a running one keeps its own.
-    void SetEnumeration(tollmere::forms::NetworkEnumeration enumeration) { m_rules.SetEnumeration(std::move(enumeration)); }
+    void SetEnumeration(tollmere::forms::NetworkEnumeration enumeration)
+    {
+        m_rules.SetEnumeration(std::move(enumeration));
+    }
 
     // How browse threads reach this tree; they may hold it after the tree is gone.
     const std::shared_ptr<QtDispatcher>& dispatcher() const { return m_dispatcher; }

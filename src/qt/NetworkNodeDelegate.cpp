@@ -54,7 +54,8 @@ QSize NetworkNodeDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     return size;
 }
 
-void NetworkNodeDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+void NetworkNodeDelegate::updateEditorGeometry(QWidget* editor,
+                                               const QStyleOptionViewItem& option,
                                                const QModelIndex& index) const
 {
     QStyleOptionViewItem rest(option);

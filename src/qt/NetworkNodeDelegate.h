@@ -12,7 +12,8 @@ inline constexpr int kNodeStateImageRole = Qt::UserRole + 1;
 // Draws a node of the network tree as the platform's tree does: the state
 // image (a check box) in front of the image and the label, and keeps the label
 // editor beside them. It holds the tree's image list, 16 x 16 each.
-class NetworkNodeDelegate final : public QStyledItemDelegate {
+class NetworkNodeDelegate final : public QStyledItemDelegate
+{
 public:
     static constexpr int kImageSize = 16;
 
@@ -25,8 +26,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override;
+    void
+    updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

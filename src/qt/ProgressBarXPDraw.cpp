@@ -16,7 +16,7 @@ using tollmere::forms::PixelRect;
 
 PixelRect toPixelRect(const QRect& rect)
 {
-    return PixelRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    return PixelRect {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
 }
 
 QRect toQRect(const PixelRect& rect)
@@ -57,10 +57,12 @@ void DrawBlock(QPainter& canvas, const QRect& rect)
 
 void DrawProgressXP(QPainter& canvas, const QRect& rect, qint16 percent)
 {
-    const tollmere::forms::ProgressXPPicture picture = tollmere::forms::ProgressXPGeometry(
-        toPixelRect(rect), percent,
-        {toRgb(systemColor(SystemColor::ButtonShadow)), toRgb(systemColor(SystemColor::ButtonHighlight)),
-         toRgb(systemColor(SystemColor::GradientActiveCaption))});
+    const tollmere::forms::ProgressXPPicture picture
+        = tollmere::forms::ProgressXPGeometry(toPixelRect(rect),
+                                              percent,
+                                              {toRgb(systemColor(SystemColor::ButtonShadow)),
+                                               toRgb(systemColor(SystemColor::ButtonHighlight)),
+                                               toRgb(systemColor(SystemColor::GradientActiveCaption))});
     if (picture.frame.empty())
         return;
     canvas.fillRect(toQRect(picture.frame), toQColor(picture.frameColour));

@@ -11,7 +11,8 @@ class QPaintEvent;
 
 // The segmented progress bar on Qt. Forms place it as a promoted QWidget; every
 // position setter repaints at once, so a timer can animate it.
-class TProgressBarXP : public QWidget, public tollmere::forms::BusyBar {
+class TProgressBarXP : public QWidget, public tollmere::forms::BusyBar
+{
     Q_OBJECT
     Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
     Q_PROPERTY(int MaxPosition READ MaxPosition WRITE SetMaxPosition)

@@ -10,7 +10,8 @@
 
 namespace {
 
-class EnterClicksButton final : public QObject {
+class EnterClicksButton final : public QObject
+{
 public:
     using QObject::QObject;
 
@@ -23,7 +24,8 @@ protected:
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
             return false;
         auto* button = qobject_cast<QPushButton*>(watched);
-        if (button == nullptr || !button->isEnabled() || !tollmere::forms::clicksFocusedPushButton(tollmere::forms::kEnter))
+        if (button == nullptr || !button->isEnabled()
+            || !tollmere::forms::clicksFocusedPushButton(tollmere::forms::kEnter))
             return false;
         button->click();
         return true;

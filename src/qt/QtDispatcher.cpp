@@ -59,7 +59,8 @@ struct QtDispatcher::Call {
 
 // What Qt carries to the GUI thread: runs the call there, or is discarded unrun
 // when its object goes first.
-class QtDispatcher::PostedCall {
+class QtDispatcher::PostedCall
+{
 public:
     explicit PostedCall(std::shared_ptr<Call> call)
         : m_call(std::move(call))

@@ -19,7 +19,8 @@ class QObject;
 // every waiting worker and every later call then gets DispatcherClosed instead
 // of hanging. A callback already running on the GUI thread when it closes
 // finishes first, since the worker's data is in use until then.
-class QtDispatcher final : public tollmere::engine::Dispatcher {
+class QtDispatcher final : public tollmere::engine::Dispatcher
+{
 public:
     // On `owner`'s thread (the GUI thread): a dispatcher onto that thread that
     // closes with `owner`.

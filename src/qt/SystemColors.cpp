@@ -61,7 +61,8 @@ QColor toQColor(tollmere::forms::Rgb colour)
 tollmere::forms::Rgb toRgb(const QColor& colour)
 {
     const QColor rgb = colour.toRgb();
-    return {static_cast<std::uint8_t>(rgb.red()), static_cast<std::uint8_t>(rgb.green()),
+    return {static_cast<std::uint8_t>(rgb.red()),
+            static_cast<std::uint8_t>(rgb.green()),
             static_cast<std::uint8_t>(rgb.blue())};
 }
 

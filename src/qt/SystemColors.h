@@ -23,7 +23,8 @@ QColor xpDefaultColor(SystemColor index);
 // Replaces the system colour lookup for its lifetime and then restores the one
 // it replaced; tests paint with fixed colours through it. GUI thread only, like
 // all painting.
-class ScopedSystemColors {
+class ScopedSystemColors
+{
 public:
     using Lookup = std::function<QColor(SystemColor)>;
 

@@ -14,7 +14,8 @@ namespace tollmere::win32 {
 // rules, which the main window's rules read the picked computers from, and a
 // modal showing. The dialog's window implements it; the program creates the
 // dialog after the main window and lets it go before.
-class ComputerBrowserForm {
+class ComputerBrowserForm
+{
 public:
     virtual forms::ComputerBrowserRules& Rules() = 0;
     // Shows the dialog modal to owner. `closed` runs once with the modal result

@@ -32,12 +32,10 @@ int id(ComputerBrowserControl control)
     return static_cast<int>(control);
 }
 
-
-
 // The icon over the dialog's white, its alpha resolved once.
 UniqueBitmap onWhite(UniqueBitmap picture)
 {
-    DIBSECTION section{};
+    DIBSECTION section {};
     if (!picture || GetObjectA(picture.get(), sizeof(section), &section) != sizeof(section)
         || section.dsBm.bmBits == nullptr || section.dsBm.bmBitsPixel != 32)
         return picture;
@@ -61,10 +59,10 @@ struct ButtonLook {
     COLORREF text;
 };
 
-constexpr ButtonLook kNormal{RGB(221, 236, 254), RGB(129, 169, 226), RGB(0, 45, 150), RGB(0, 0, 0)};
-constexpr ButtonLook kHot{RGB(255, 244, 204), RGB(255, 208, 145), RGB(0, 0, 128), RGB(0, 0, 0)};
-constexpr ButtonLook kPressed{RGB(254, 145, 78), RGB(255, 211, 142), RGB(0, 0, 128), RGB(0, 0, 0)};
-constexpr ButtonLook kDisabled{RGB(246, 246, 246), RGB(246, 246, 246), RGB(141, 141, 141), RGB(141, 141, 141)};
+constexpr ButtonLook kNormal {RGB(221, 236, 254), RGB(129, 169, 226), RGB(0, 45, 150), RGB(0, 0, 0)};
+constexpr ButtonLook kHot {RGB(255, 244, 204), RGB(255, 208, 145), RGB(0, 0, 128), RGB(0, 0, 0)};
+constexpr ButtonLook kPressed {RGB(254, 145, 78), RGB(255, 211, 142), RGB(0, 0, 128), RGB(0, 0, 0)};
+constexpr ButtonLook kDisabled {RGB(246, 246, 246), RGB(246, 246, 246), RGB(141, 141, 141), RGB(141, 141, 141)};
 
 BYTE between(BYTE from, BYTE to, int step, int steps)
 {
@@ -80,13 +78,23 @@ TComputerBrowserForm::TComputerBrowserForm()
 {
     registerWindowClass(
         {kWindowClass, &objectWindowProc<TComputerBrowserForm>, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))});
-    RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
+    RECT frame {0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
     // Centred the first time; afterwards it opens where it was closed.
-    CreateWindowExA(kWindowExStyle, kWindowClass, "", kWindowStyle, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                    (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr, thisModule(), this);
+    CreateWindowExA(kWindowExStyle,
+                    kWindowClass,
+                    "",
+                    kWindowStyle,
+                    (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                    (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                    width,
+                    height,
+                    nullptr,
+                    nullptr,
+                    thisModule(),
+                    this);
     if (m_window == nullptr) {
         const std::string reason = engine::LastErrorText();
         throw std::runtime_error("The computer browser could not be created" + (reason.empty() ? "" : ": " + reason));
@@ -122,8 +130,12 @@ RECT TComputerBrowserForm::bounds(int x, int y, int width, int height) const
     return m_scale.bounds(x, y, width, height);
 }
 
-HWND TComputerBrowserForm::create(ComputerBrowserControl control, const char* className, const char* text,
-                                  DWORD style, RECT where, HFONT font)
+HWND TComputerBrowserForm::create(ComputerBrowserControl control,
+                                  const char* className,
+                                  const char* text,
+                                  DWORD style,
+                                  RECT where,
+                                  HFONT font)
 {
     const HWND window = createChild(m_window, id(control), className, text, style, 0, where, font);
     m_controls[id(control) - kFirstId] = window;
@@ -138,7 +150,9 @@ void TComputerBrowserForm::createControls()
     constexpr DWORD kLabel = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
     constexpr DWORD kPushButton = WS_TABSTOP | WS_GROUP | BS_OWNERDRAW;
 
-    m_image = std::make_unique<PictureBox>(m_window, id(Image1), bounds(7, 0, 48, 48),
+    m_image = std::make_unique<PictureBox>(m_window,
+                                           id(Image1),
+                                           bounds(7, 0, 48, 48),
                                            onWhite(DecodePictureResource(thisModule(), IDR_COMPUTER_BROWSER_ICON)),
                                            false);
     m_controls[id(Image1) - kFirstId] = m_image->Handle();
@@ -300,7 +314,7 @@ LRESULT TComputerBrowserForm::handleButton(HWND button, UINT message, WPARAM wPa
             if (m_hotButton != nullptr)
                 InvalidateRect(m_hotButton, nullptr, FALSE);
             m_hotButton = button;
-            TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, button, 0};
+            TRACKMOUSEEVENT track {sizeof(track), TME_LEAVE, button, 0};
             TrackMouseEvent(&track);
             InvalidateRect(button, nullptr, FALSE);
         }
@@ -319,10 +333,10 @@ LRESULT TComputerBrowserForm::handleButton(HWND button, UINT message, WPARAM wPa
 
 void TComputerBrowserForm::drawButton(const DRAWITEMSTRUCT& item) const
 {
-    const ButtonLook& look = (item.itemState & ODS_DISABLED) != 0 ? kDisabled
-        : (item.itemState & ODS_SELECTED) != 0                    ? kPressed
-        : item.hwndItem == m_hotButton                            ? kHot
-                                                                  : kNormal;
+    const ButtonLook& look = (item.itemState & ODS_DISABLED) != 0   ? kDisabled
+                             : (item.itemState & ODS_SELECTED) != 0 ? kPressed
+                             : item.hwndItem == m_hotButton         ? kHot
+                                                                    : kNormal;
     const HDC dc = item.hDC;
     const RECT& all = item.rcItem;
     const Selection brush(dc, GetStockObject(DC_BRUSH));
@@ -331,9 +345,10 @@ void TComputerBrowserForm::drawButton(const DRAWITEMSTRUCT& item) const
     // The face line by line inside the one-pixel frame.
     const int steps = all.bottom - all.top - 2;
     for (int step = 0; step < steps; ++step) {
-        SetDCBrushColor(dc, RGB(between(GetRValue(look.top), GetRValue(look.bottom), step, steps),
-                                between(GetGValue(look.top), GetGValue(look.bottom), step, steps),
-                                between(GetBValue(look.top), GetBValue(look.bottom), step, steps)));
+        SetDCBrushColor(dc,
+                        RGB(between(GetRValue(look.top), GetRValue(look.bottom), step, steps),
+                            between(GetGValue(look.top), GetGValue(look.bottom), step, steps),
+                            between(GetBValue(look.top), GetBValue(look.bottom), step, steps)));
         PatBlt(dc, all.left + 1, all.top + 1 + step, all.right - all.left - 2, 1, PATCOPY);
     }
     SetDCBrushColor(dc, look.frame);
@@ -341,7 +356,7 @@ void TComputerBrowserForm::drawButton(const DRAWITEMSTRUCT& item) const
     FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     SetDCBrushColor(dc, previousBrush);
 
-    char text[64]{};
+    char text[64] {};
     GetWindowTextA(item.hwndItem, text, static_cast<int>(std::size(text)));
     RECT label = all;
     if ((item.itemState & ODS_SELECTED) != 0)

@@ -37,7 +37,8 @@ enum class ComputerBrowserControl : int {
 //
 // What the dialog does lives in its rules (ComputerBrowserRules); the handlers
 // below only hand their events over.
-class TComputerBrowserForm final : public ComputerBrowserForm, private forms::ComputerBrowserView {
+class TComputerBrowserForm final : public ComputerBrowserForm, private forms::ComputerBrowserView
+{
 public:
     static constexpr int kModalResultOk = forms::kModalResultOk;
     static constexpr int kModalResultCancel = forms::kModalResultCancel;
@@ -85,17 +86,17 @@ private:
     void drawButton(const DRAWITEMSTRUCT& item) const;
 
     void createControls();
-    HWND create(ComputerBrowserControl id, const char* className, const char* text, DWORD style, RECT bounds,
-                HFONT font);
+    HWND
+    create(ComputerBrowserControl id, const char* className, const char* text, DWORD style, RECT bounds, HFONT font);
     int scale(int pixels) const;
     RECT bounds(int x, int y, int width, int height) const;
 
     int m_dpi = 96;
-    DesignScale m_scale{m_dpi};
+    DesignScale m_scale {m_dpi};
     WindowFonts m_fonts;
     UniqueFont m_titleFont;
     HWND m_window = nullptr;
-    HWND m_controls[7]{};
+    HWND m_controls[7] {};
     std::unique_ptr<PictureBox> m_image;
     std::unique_ptr<TNetworkBrowser> m_networkBrowser;
     std::unique_ptr<TProgressBarXP> m_progressBar;

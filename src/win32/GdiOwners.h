@@ -24,7 +24,8 @@ struct MemoryDcDelete {
 using UniqueMemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, MemoryDcDelete>;
 
 // A window's or the screen's device context, borrowed with GetDC.
-class WindowDc {
+class WindowDc
+{
 public:
     explicit WindowDc(HWND window)
         : m_window(window)
@@ -47,7 +48,8 @@ private:
 };
 
 // A window's painting between BeginPaint and EndPaint.
-class PaintScope {
+class PaintScope
+{
 public:
     explicit PaintScope(HWND window)
         : m_window(window)
@@ -62,11 +64,12 @@ public:
 
 private:
     HWND m_window;
-    PAINTSTRUCT m_paint{};
+    PAINTSTRUCT m_paint {};
 };
 
 // An object selected into a device context until the scope ends.
-class Selection {
+class Selection
+{
 public:
     Selection(HDC dc, HGDIOBJ object)
         : m_dc(dc)

@@ -38,16 +38,14 @@ int id(MainFormControl control)
     return static_cast<int>(control);
 }
 
-
 SIZE textSize(HFONT font, const char* text)
 {
     const WindowDc screen(nullptr);
     const Selection selected(screen.get(), font);
-    RECT extent{};
+    RECT extent {};
     DrawTextA(screen.get(), text, -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return {extent.right, extent.bottom};
 }
-
 
 } // namespace
 
@@ -60,17 +58,35 @@ TMainForm::TMainForm()
 {
     m_editColours.fill(forms::SystemColour::Window);
     // Shared icons belong to the system: nobody destroys them.
-    registerWindowClass({kWindowClass, &objectWindowProc<TMainForm>, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
-                         static_cast<HICON>(LoadImageA(thisModule(), MAKEINTRESOURCEA(IDI_TOLLMERE), IMAGE_ICON,
-                                                       GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+    registerWindowClass({kWindowClass,
+                         &objectWindowProc<TMainForm>,
+                         static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+                         static_cast<HICON>(LoadImageA(thisModule(),
+                                                       MAKEINTRESOURCEA(IDI_TOLLMERE),
+                                                       IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXICON),
+                                                       GetSystemMetrics(SM_CYICON),
                                                        LR_SHARED)),
-                         static_cast<HICON>(LoadImageA(thisModule(), MAKEINTRESOURCEA(IDI_TOLLMERE), IMAGE_ICON,
-                                                       GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                         static_cast<HICON>(LoadImageA(thisModule(),
+                                                       MAKEINTRESOURCEA(IDI_TOLLMERE),
+                                                       IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON),
                                                        LR_SHARED))});
-    RECT frame{0, 0, scale(kClientWidth), scale(kClientHeight)};
+    RECT frame {0, 0, scale(kClientWidth), scale(kClientHeight)};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, kWindowExStyle);
-    CreateWindowExA(kWindowExStyle, kWindowClass, kCaption, kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                    frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, thisModule(), this);
+    CreateWindowExA(kWindowExStyle,
+                    kWindowClass,
+                    kCaption,
+                    kWindowStyle,
+                    CW_USEDEFAULT,
+                    CW_USEDEFAULT,
+                    frame.right - frame.left,
+                    frame.bottom - frame.top,
+                    nullptr,
+                    nullptr,
+                    thisModule(),
+                    this);
     if (m_window == nullptr) {
         const std::string reason = engine::LastErrorText();
         m_dispatcher->close();
@@ -128,8 +144,14 @@ RECT TMainForm::bounds(int x, int y, int width, int height) const
     return m_scale.bounds(x, y, width, height);
 }
 
-HWND TMainForm::create(MainFormControl control, HWND parent, const char* className, const char* text, DWORD style,
-                       DWORD exStyle, RECT where, HFONT font)
+HWND TMainForm::create(MainFormControl control,
+                       HWND parent,
+                       const char* className,
+                       const char* text,
+                       DWORD style,
+                       DWORD exStyle,
+                       RECT where,
+                       HFONT font)
 {
     const HWND window = createChild(parent, id(control), className, text, style, exStyle, where, font);
     m_controls[static_cast<std::size_t>(id(control) - kFirstId)] = window;
@@ -140,7 +162,7 @@ HWND TMainForm::create(MainFormControl control, HWND parent, const char* classNa
 HWND TMainForm::label(MainFormControl control, HWND parent, int x, int y, const char* text, HFONT font, DWORD style)
 {
     const SIZE size = textSize(font, text);
-    const RECT where{scale(x), scale(y), scale(x) + size.cx, scale(y) + size.cy};
+    const RECT where {scale(x), scale(y), scale(x) + size.cx, scale(y) + size.cy};
     return create(control, parent, "STATIC", text, SS_LEFTNOWORDWRAP | SS_NOPREFIX | style, 0, where, font);
 }
 
@@ -155,8 +177,8 @@ void TMainForm::createControls()
     constexpr DWORD kEdit = WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL;
     constexpr DWORD kPushButton = WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON;
 
-    m_banner = std::make_unique<PictureBox>(m_window, id(Image1), bounds(0, 0, kClientWidth, 85),
-                                            DecodePictureResource(thisModule(), IDR_BANNER), false);
+    m_banner = std::make_unique<PictureBox>(
+        m_window, id(Image1), bounds(0, 0, kClientWidth, 85), DecodePictureResource(thisModule(), IDR_BANNER), false);
     m_controls[static_cast<std::size_t>(id(Image1) - kFirstId)] = m_banner->Handle();
     label(Label4, m_window, 8, 363, "Need to make this change to many computers on your network?", regular);
     label(Label5, m_window, 8, 378, "Fleetwarden can do it for you", m_fonts.boldUnderlined.get(), SS_NOTIFY);
@@ -170,8 +192,11 @@ void TMainForm::createControls()
 
     const HWND panel1 = CreatePanel(m_window, id(Panel1), bounds(9, 147, 415, 96));
     m_controls[static_cast<std::size_t>(id(Panel1) - kFirstId)] = panel1;
-    m_authenticationImage = std::make_unique<PictureBox>(panel1, id(AuthenticationImage), bounds(8, 30, 44, 49),
-                                                         LoadBitmapResource(thisModule(), IDB_AUTHENTICATION), true);
+    m_authenticationImage = std::make_unique<PictureBox>(panel1,
+                                                         id(AuthenticationImage),
+                                                         bounds(8, 30, 44, 49),
+                                                         LoadBitmapResource(thisModule(), IDB_AUTHENTICATION),
+                                                         true);
     m_controls[static_cast<std::size_t>(id(AuthenticationImage) - kFirstId)] = m_authenticationImage->Handle();
     label(Label3, panel1, 4, 3, "Step 2 - Authentication: Use another account?", bold);
     label(UserNameLabel, panel1, 61, 25, "Username:", bold);
@@ -180,8 +205,8 @@ void TMainForm::createControls()
     create(YesRadioButton, panel1, "BUTTON", "Yes", WS_GROUP | BS_AUTORADIOBUTTON, 0, bounds(273, 2, 40, 17), regular);
     create(NoRadioButton, panel1, "BUTTON", "No", BS_AUTORADIOBUTTON, 0, bounds(315, 2, 37, 17), regular);
     create(UserNameEdit, panel1, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, bounds(128, 22, 134, 21), regular);
-    const HWND password =
-        create(PasswordEdit, panel1, "EDIT", "", kEdit | ES_PASSWORD, WS_EX_CLIENTEDGE, bounds(128, 46, 135, 21), regular);
+    const HWND password = create(
+        PasswordEdit, panel1, "EDIT", "", kEdit | ES_PASSWORD, WS_EX_CLIENTEDGE, bounds(128, 46, 135, 21), regular);
     SendMessageA(password, EM_SETPASSWORDCHAR, '*', 0);
     create(DomainEdit, panel1, "EDIT", "", kEdit, WS_EX_CLIENTEDGE, bounds(128, 70, 135, 21), regular);
 
@@ -194,31 +219,62 @@ void TMainForm::createControls()
     m_controls[static_cast<std::size_t>(id(StatusProgressBar) - kFirstId)] = m_progressBar->Handle();
     create(SubmitButton, panel3, "BUTTON", "Submit", kPushButton | WS_DISABLED, 0, bounds(211, 19, 70, 28), regular);
     create(CancelButton, panel3, "BUTTON", "Cancel", kPushButton | WS_DISABLED, 0, bounds(281, 19, 70, 28), regular);
-    create(EnableRadioButton, panel3, "BUTTON", "Enable CDROM Drives", WS_GROUP | BS_AUTORADIOBUTTON, 0,
-           bounds(7, 18, 161, 17), regular);
-    create(DisableRadioButton, panel3, "BUTTON", "Disable CDROM Drives", BS_AUTORADIOBUTTON, 0, bounds(7, 34, 138, 17),
+    create(EnableRadioButton,
+           panel3,
+           "BUTTON",
+           "Enable CDROM Drives",
+           WS_GROUP | BS_AUTORADIOBUTTON,
+           0,
+           bounds(7, 18, 161, 17),
            regular);
-    create(RebootCheckBox, panel3, "BUTTON", "Reboot After Change (Needed for it to take effect)",
-           WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 0, bounds(8, 50, 281, 17), regular);
+    create(DisableRadioButton,
+           panel3,
+           "BUTTON",
+           "Disable CDROM Drives",
+           BS_AUTORADIOBUTTON,
+           0,
+           bounds(7, 34, 138, 17),
+           regular);
+    create(RebootCheckBox,
+           panel3,
+           "BUTTON",
+           "Reboot After Change (Needed for it to take effect)",
+           WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX,
+           0,
+           bounds(8, 50, 281, 17),
+           regular);
 
     create(ExitButton, m_window, "BUTTON", "Exit", kPushButton, 0, bounds(346, 364, 75, 25), regular);
 
     SendMessageA(Handle(NoRadioButton), BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(Handle(EnableRadioButton), BM_SETCHECK, BST_CHECKED, 0);
 
-    for (MainFormControl keyed : {ComputerNameEdit, ComputerBrowseButton, YesRadioButton, NoRadioButton, UserNameEdit,
-                                  PasswordEdit, DomainEdit, SubmitButton, CancelButton, ExitButton})
+    for (MainFormControl keyed : {ComputerNameEdit,
+                                  ComputerBrowseButton,
+                                  YesRadioButton,
+                                  NoRadioButton,
+                                  UserNameEdit,
+                                  PasswordEdit,
+                                  DomainEdit,
+                                  SubmitButton,
+                                  CancelButton,
+                                  ExitButton})
         subclassControl<TMainForm, &TMainForm::handleControl>(Handle(keyed), this);
 }
 
 void TMainForm::placeInCentre()
 {
-    RECT frame{};
+    RECT frame {};
     GetWindowRect(m_window, &frame);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    SetWindowPos(m_window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_window,
+                 nullptr,
+                 (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                 0,
+                 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // A radio group is one tab stop, at its checked button.
@@ -275,8 +331,7 @@ LRESULT TMainForm::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-        return reinterpret_cast<LRESULT>(
-            controlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+        return reinterpret_cast<LRESULT>(controlColours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT && setsHandCursor(reinterpret_cast<HWND>(wParam))) {
             SetCursor(LoadCursorA(nullptr, IDC_HAND));
@@ -381,7 +436,8 @@ HBRUSH TMainForm::controlColours(HDC dc, HWND control)
 
 bool TMainForm::setsHandCursor(HWND control) const
 {
-    return control != nullptr && (control == Handle(MainFormControl::Image1) || control == Handle(MainFormControl::Label5));
+    return control != nullptr
+           && (control == Handle(MainFormControl::Image1) || control == Handle(MainFormControl::Label5));
 }
 
 // The keys and focus changes the handlers hear about. Enter in a field or on a

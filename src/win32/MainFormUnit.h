@@ -58,7 +58,8 @@ enum class MainFormControl : int {
 // The program's main window on Win32: its controls, fonts, colours, pictures,
 // keyboard and focus. What it does lives in its rules (MainFormRules); the
 // handlers below only hand each event to them.
-class TMainForm final : private forms::MainFormView {
+class TMainForm final : private forms::MainFormView
+{
 public:
     // The window hidden, centred on the screen, every control in place; its
     // FormCreate has run. Needs COM on this thread for the banner.
@@ -135,8 +136,8 @@ private:
     void ShowComputerBrowserModal() override;
     void Terminate() override;
 
-    static constexpr int kControlCount = static_cast<int>(MainFormControl::ExitButton)
-        - static_cast<int>(MainFormControl::Image1) + 1;
+    static constexpr int kControlCount
+        = static_cast<int>(MainFormControl::ExitButton) - static_cast<int>(MainFormControl::Image1) + 1;
 
     template <class T>
     friend LRESULT CALLBACK objectWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -149,8 +150,14 @@ private:
     bool setsHandCursor(HWND control) const;
 
     void createControls();
-    HWND create(MainFormControl id, HWND parent, const char* className, const char* text, DWORD style,
-                DWORD exStyle, RECT bounds, HFONT font);
+    HWND create(MainFormControl id,
+                HWND parent,
+                const char* className,
+                const char* text,
+                DWORD style,
+                DWORD exStyle,
+                RECT bounds,
+                HFONT font);
     HWND label(MainFormControl id, HWND parent, int x, int y, const char* text, HFONT font, DWORD style = 0);
     int scale(int pixels) const;
     RECT bounds(int x, int y, int width, int height) const;
@@ -162,17 +169,17 @@ private:
     forms::SystemColour* editColour(HWND edit);
 
     int m_dpi = 96;
-    DesignScale m_scale{m_dpi};
+    DesignScale m_scale {m_dpi};
     std::shared_ptr<Win32Dispatcher> m_dispatcher;
     forms::MainFormRules m_rules;
     WindowFonts m_fonts;
     HWND m_window = nullptr;
-    std::array<HWND, kControlCount> m_controls{};
+    std::array<HWND, kControlCount> m_controls {};
     std::unique_ptr<PictureBox> m_banner;
     std::unique_ptr<PictureBox> m_authenticationImage;
     std::unique_ptr<TProgressBarXP> m_progressBar;
     // The backgrounds of the four edits, in the order of the fields.
-    std::array<forms::SystemColour, 4> m_editColours{};
+    std::array<forms::SystemColour, 4> m_editColours {};
     COLORREF m_statusColour;
     // The control that had the focus when the window was last deactivated.
     FocusMemory m_focus;

@@ -22,7 +22,7 @@ using forms::TreeNode;
 constexpr int kIndent = 19;
 constexpr int kImageSize = forms::NetworkBrowserRules::kImageSize;
 constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT
-    | TVS_EDITLABELS | TVS_SHOWSELALWAYS;
+                             | TVS_EDITLABELS | TVS_SHOWSELALWAYS;
 // More nodes than this are added with the control's drawing off.
 constexpr std::size_t kQuietBatch = 16;
 
@@ -58,7 +58,7 @@ UniqueImageList LoadNetworkImages()
     if (!strip || size.cy != kImageSize || size.cx < kImageSize)
         return {};
     // The image list draws 32-bit images with premultiplied alpha.
-    DIBSECTION section{};
+    DIBSECTION section {};
     if (GetObjectA(strip.get(), sizeof(section), &section) == sizeof(section) && section.dsBm.bmBits != nullptr) {
         auto* pixel = static_cast<BYTE*>(section.dsBm.bmBits);
         for (LONG i = 0; i < size.cx * size.cy; ++i, pixel += 4) {
@@ -78,15 +78,24 @@ TNetworkBrowser::TNetworkBrowser(HWND parent, int id, const RECT& bounds)
     , m_parent(parent)
     , m_rules(*this, m_dispatcher)
 {
-    m_window = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "", kTreeStyle, bounds.left, bounds.top,
-                               bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisModule(), nullptr);
+    m_window = CreateWindowExA(WS_EX_CLIENTEDGE,
+                               WC_TREEVIEWA,
+                               "",
+                               kTreeStyle,
+                               bounds.left,
+                               bounds.top,
+                               bounds.right - bounds.left,
+                               bounds.bottom - bounds.top,
+                               parent,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               thisModule(),
+                               nullptr);
     if (m_window == nullptr)
         return;
     SendMessageA(m_window, TVM_SETINDENT, kIndent, 0);
     SetWindowSubclass(m_window, &TNetworkBrowser::treeProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    SetWindowSubclass(m_parent, &TNetworkBrowser::parentProc, reinterpret_cast<UINT_PTR>(this),
-                      reinterpret_cast<DWORD_PTR>(this));
+    SetWindowSubclass(
+        m_parent, &TNetworkBrowser::parentProc, reinterpret_cast<UINT_PTR>(this), reinterpret_cast<DWORD_PTR>(this));
 }
 
 TNetworkBrowser::~TNetworkBrowser()
@@ -120,7 +129,7 @@ void TNetworkBrowser::SetImages(UniqueImageList images)
 
 int TNetworkBrowser::ImageIndex(HTREEITEM Node) const
 {
-    TVITEMA item{};
+    TVITEMA item {};
     item.mask = TVIF_HANDLE | TVIF_IMAGE;
     item.hItem = Node;
     return SendMessageA(m_window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) ? item.iImage : -1;
@@ -135,7 +144,7 @@ void TNetworkBrowser::AddNodes(TreeNode Parent, const std::vector<NewTreeNode>& 
     if (quiet)
         SendMessageA(m_window, WM_SETREDRAW, FALSE, 0);
     for (const NewTreeNode& node : Nodes) {
-        TVINSERTSTRUCTA insert{};
+        TVINSERTSTRUCTA insert {};
         insert.hParent = Parent == TreeNode::None ? TVI_ROOT : toItem(Parent);
         insert.hInsertAfter = TVI_LAST;
         insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_CHILDREN;
@@ -162,7 +171,7 @@ std::string TNetworkBrowser::Text(TreeNode Node) const
 {
     std::string text(256, '\0');
     for (;;) {
-        TVITEMA item{};
+        TVITEMA item {};
         item.mask = TVIF_HANDLE | TVIF_TEXT;
         item.hItem = toItem(Node);
         item.pszText = text.data();
@@ -208,7 +217,7 @@ bool TNetworkBrowser::HasChildren(TreeNode Node) const
 {
     if (TreeView_GetChild(m_window, toItem(Node)) != nullptr)
         return true;
-    TVITEMA item{};
+    TVITEMA item {};
     item.mask = TVIF_HANDLE | TVIF_CHILDREN;
     item.hItem = toItem(Node);
     return SendMessageA(m_window, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)) && item.cChildren != 0;
@@ -216,7 +225,7 @@ bool TNetworkBrowser::HasChildren(TreeNode Node) const
 
 void TNetworkBrowser::SetHasChildren(TreeNode Node, bool HasChildren)
 {
-    TVITEMA item{};
+    TVITEMA item {};
     item.mask = TVIF_HANDLE | TVIF_CHILDREN;
     item.hItem = toItem(Node);
     item.cChildren = HasChildren ? 1 : 0;
@@ -225,7 +234,7 @@ void TNetworkBrowser::SetHasChildren(TreeNode Node, bool HasChildren)
 
 void TNetworkBrowser::ExpandAll(TreeNode Node)
 {
-    std::vector<HTREEITEM> pending{toItem(Node)};
+    std::vector<HTREEITEM> pending {toItem(Node)};
     while (!pending.empty()) {
         const HTREEITEM item = pending.back();
         pending.pop_back();
@@ -248,7 +257,7 @@ TreeNode TNetworkBrowser::NodeAt(int Y) const
 {
     for (HTREEITEM item = TreeView_GetFirstVisible(m_window); item != nullptr;
          item = TreeView_GetNextVisible(m_window, item)) {
-        RECT row{};
+        RECT row {};
         if (!TreeView_GetItemRect(m_window, item, &row, FALSE))
             break;
         if (Y < row.top)
@@ -268,7 +277,7 @@ int TNetworkBrowser::HorizontalOffset() const
 {
     if ((GetWindowLongPtrA(m_window, GWL_STYLE) & WS_HSCROLL) == 0)
         return 0;
-    SCROLLINFO scroll{};
+    SCROLLINFO scroll {};
     scroll.cbSize = sizeof(scroll);
     scroll.fMask = SIF_POS;
     return GetScrollInfo(m_window, SB_HORZ, &scroll) ? scroll.nPos : 0;
@@ -278,8 +287,8 @@ void TNetworkBrowser::SetCursor(forms::TreeCursor Cursor)
 {
     m_cursor = Cursor;
     // Shown at once when the mouse is over the tree; otherwise when it comes.
-    POINT at{};
-    RECT area{};
+    POINT at {};
+    RECT area {};
     if (GetCursorPos(&at) && GetWindowRect(m_window, &area) && PtInRect(&area, at) && IsWindowVisible(m_window))
         ::SetCursor(LoadCursorA(nullptr, Cursor == forms::TreeCursor::HourGlass ? IDC_WAIT : IDC_ARROW));
 }
@@ -337,8 +346,8 @@ void TNetworkBrowser::FireOnEnd()
 
 // ---------------------------------------------------------------- messages
 
-LRESULT CALLBACK TNetworkBrowser::treeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                           DWORD_PTR self)
+LRESULT CALLBACK
+TNetworkBrowser::treeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
 {
     auto* tree = reinterpret_cast<TNetworkBrowser*>(self);
     if (message == WM_NCDESTROY) {
@@ -371,9 +380,9 @@ LRESULT TNetworkBrowser::handleTree(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK: {
-        const MouseButton button = message == WM_LBUTTONDBLCLK ? MouseButton::Left
-            : message == WM_RBUTTONDBLCLK                      ? MouseButton::Right
-                                                               : MouseButton::Middle;
+        const MouseButton button = message == WM_LBUTTONDBLCLK   ? MouseButton::Left
+                                   : message == WM_RBUTTONDBLCLK ? MouseButton::Right
+                                                                 : MouseButton::Middle;
         const POINT at = pointOf(lParam);
         if (TreeDoubleClick(button, shiftOf(wParam), at.x, at.y))
             return 0;
@@ -409,12 +418,12 @@ LRESULT TNetworkBrowser::handleTree(UINT message, WPARAM wParam, LPARAM lParam)
 void TNetworkBrowser::mousePress(MouseButton button, WPARAM wParam, LPARAM lParam)
 {
     const POINT at = pointOf(lParam);
-    TVHITTESTINFO hit{};
+    TVHITTESTINFO hit {};
     hit.pt = at;
     SendMessageA(m_window, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-    const UINT message = button == MouseButton::Left ? WM_LBUTTONDOWN
-        : button == MouseButton::Right               ? WM_RBUTTONDOWN
-                                                     : WM_MBUTTONDOWN;
+    const UINT message = button == MouseButton::Left    ? WM_LBUTTONDOWN
+                         : button == MouseButton::Right ? WM_RBUTTONDOWN
+                                                        : WM_MBUTTONDOWN;
     DefSubclassProc(m_window, message, wParam, lParam);
     if (m_window == nullptr)
         return;
@@ -443,8 +452,8 @@ LRESULT TNetworkBrowser::deleteItem(HTREEITEM item)
     return deleted;
 }
 
-LRESULT CALLBACK TNetworkBrowser::parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                             DWORD_PTR self)
+LRESULT CALLBACK
+TNetworkBrowser::parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
 {
     try {
         return reinterpret_cast<TNetworkBrowser*>(self)->handleParent(window, message, wParam, lParam);
@@ -465,8 +474,8 @@ LRESULT TNetworkBrowser::handleParent(HWND parent, UINT message, WPARAM wParam, 
     }
     case WM_SETCURSOR: {
         // A disabled tree gets no mouse messages: its parent shows its cursor.
-        POINT at{};
-        RECT area{};
+        POINT at {};
+        RECT area {};
         if (LOWORD(lParam) == HTCLIENT && m_cursor == forms::TreeCursor::HourGlass && m_window != nullptr
             && GetCursorPos(&at) && GetWindowRect(m_window, &area) && PtInRect(&area, at)) {
             ::SetCursor(LoadCursorA(nullptr, IDC_WAIT));

@@ -43,7 +43,8 @@ UniqueImageList LoadNetworkImages();
 // The tree's notifications reach it through its parent, which it subclasses.
 // The object owns its window: destroying it destroys the window, and a window
 // destroyed with its parent stops a running enumeration without events.
-class TNetworkBrowser final : private forms::NetworkBrowserView {
+class TNetworkBrowser final : private forms::NetworkBrowserView
+{
 public:
     using TNetworkBrowseOnAction = std::function<void(TNetworkBrowser& Sender)>;
 
@@ -130,10 +131,10 @@ private:
     void FireOnBegin() override;
     void FireOnEnd() override;
 
-    static LRESULT CALLBACK treeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                     DWORD_PTR self);
-    static LRESULT CALLBACK parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR self);
+    static LRESULT CALLBACK
+    treeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK
+    parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     LRESULT handleTree(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT handleParent(HWND parent, UINT message, WPARAM wParam, LPARAM lParam);
     bool notify(const NMHDR& header, LRESULT& result);

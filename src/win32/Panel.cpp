@@ -29,11 +29,19 @@ LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 HWND CreatePanel(HWND parent, int id, const RECT& bounds)
 {
-    registerWindowClass(
-        {kWindowClass, &panelProc, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))});
-    return CreateWindowExA(WS_EX_CONTROLPARENT, kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, bounds.left,
-                           bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisModule(), nullptr);
+    registerWindowClass({kWindowClass, &panelProc, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1))});
+    return CreateWindowExA(WS_EX_CONTROLPARENT,
+                           kWindowClass,
+                           "",
+                           WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                           bounds.left,
+                           bounds.top,
+                           bounds.right - bounds.left,
+                           bounds.bottom - bounds.top,
+                           parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           thisModule(),
+                           nullptr);
 }
 
 } // namespace tollmere::win32

@@ -69,7 +69,11 @@ UniqueBitmap DecodePictureResource(HINSTANCE module, int id)
     if (FAILED(factory->CreateFormatConverter(&rawConverter)))
         return {};
     const ComPtr<IWICFormatConverter> converter(rawConverter);
-    if (FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+    if (FAILED(converter->Initialize(frame.get(),
+                                     GUID_WICPixelFormat32bppBGRA,
+                                     WICBitmapDitherTypeNone,
+                                     nullptr,
+                                     0.0,
                                      WICBitmapPaletteTypeCustom)))
         return {};
 
@@ -77,7 +81,7 @@ UniqueBitmap DecodePictureResource(HINSTANCE module, int id)
     UINT height = 0;
     if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 || width > 16384 || height > 16384)
         return {};
-    BITMAPINFO format{};
+    BITMAPINFO format {};
     format.bmiHeader.biSize = sizeof(format.bmiHeader);
     format.bmiHeader.biWidth = static_cast<LONG>(width);
     format.bmiHeader.biHeight = -static_cast<LONG>(height); // top-down, as WIC delivers rows
@@ -103,7 +107,7 @@ UniqueBitmap LoadBitmapResource(HINSTANCE module, int id)
 
 SIZE BitmapSize(HBITMAP bitmap)
 {
-    BITMAP info{};
+    BITMAP info {};
     if (bitmap == nullptr || GetObjectA(bitmap, sizeof(info), &info) == 0)
         return {};
     return {info.bmWidth, info.bmHeight};
@@ -126,9 +130,18 @@ PictureBox::PictureBox(HWND parent, int id, const RECT& bounds, UniqueBitmap pic
     registerWindowClass({kWindowClass, &objectWindowProc<PictureBox>});
     if (m_transparent)
         m_transparentColour = BottomLeftColour(m_picture.get());
-    CreateWindowExA(0, kWindowClass, "", WS_CHILD | WS_VISIBLE, bounds.left, bounds.top, bounds.right - bounds.left,
-                    bounds.bottom - bounds.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                    thisModule(), this);
+    CreateWindowExA(0,
+                    kWindowClass,
+                    "",
+                    WS_CHILD | WS_VISIBLE,
+                    bounds.left,
+                    bounds.top,
+                    bounds.right - bounds.left,
+                    bounds.bottom - bounds.top,
+                    parent,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                    thisModule(),
+                    this);
 }
 
 PictureBox::~PictureBox()
@@ -139,12 +152,13 @@ PictureBox::~PictureBox()
 
 void PictureBox::paint(HDC target)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(m_window, &client);
     const SIZE size = BitmapSize(m_picture.get());
     if (m_transparent || size.cx <= 0) {
         // The parent's background, as it gives it to its labels.
-        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(m_window), WM_CTLCOLORSTATIC,
+        auto brush = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(m_window),
+                                                           WM_CTLCOLORSTATIC,
                                                            reinterpret_cast<WPARAM>(target),
                                                            reinterpret_cast<LPARAM>(m_window)));
         FillRect(target, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_BTNFACE));
@@ -154,8 +168,8 @@ void PictureBox::paint(HDC target)
     const UniqueMemoryDc source(CreateCompatibleDC(target));
     const Selection selected(source.get(), m_picture.get());
     if (m_transparent) {
-        GdiTransparentBlt(target, 0, 0, client.right, client.bottom, source.get(), 0, 0, size.cx, size.cy,
-                          m_transparentColour);
+        GdiTransparentBlt(
+            target, 0, 0, client.right, client.bottom, source.get(), 0, 0, size.cx, size.cy, m_transparentColour);
     } else {
         SetStretchBltMode(target, HALFTONE);
         SetBrushOrgEx(target, 0, 0, nullptr);
@@ -166,7 +180,8 @@ void PictureBox::paint(HDC target)
 LRESULT PictureBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT painted = 0;
-    if (handleOwnPainting(m_window, message, wParam, [this](HDC dc) { paint(dc); }, painted)) {
+    if (handleOwnPainting(
+            m_window, message, wParam, [this](HDC dc) { paint(dc); }, painted)) {
         return painted;
     }
     switch (message) {
@@ -177,12 +192,14 @@ LRESULT PictureBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         // A click is a press and a release on the picture.
         const bool pressed = GetCapture() == m_window;
         ReleaseCapture();
-        RECT client{};
+        RECT client {};
         GetClientRect(m_window, &client);
         // Signed: a release left of or above the picture has negative coordinates.
-        const POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        const POINT at {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (pressed && PtInRect(&client, at))
-            SendMessageA(GetParent(m_window), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_window), STN_CLICKED),
+            SendMessageA(GetParent(m_window),
+                         WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(m_window), STN_CLICKED),
                          reinterpret_cast<LPARAM>(m_window));
         return 0;
     }

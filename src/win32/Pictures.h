@@ -23,7 +23,8 @@ COLORREF BottomLeftColour(HBITMAP bitmap);
 // without the pixels of its transparent colour (then over the background its
 // parent gives through WM_CTLCOLORSTATIC, as a static control does). A click
 // reaches the parent as STN_CLICKED. The object owns its window and bitmap.
-class PictureBox {
+class PictureBox
+{
 public:
     PictureBox(HWND parent, int id, const RECT& bounds, UniqueBitmap picture, bool transparent);
     ~PictureBox();

@@ -27,12 +27,12 @@ void fill(HDC canvas, const forms::PixelRect& rect, forms::Rgb colour)
 
 void DrawProgressXP(HDC canvas, const RECT& rect, std::int16_t percent)
 {
-    const forms::BarColours colours{
+    const forms::BarColours colours {
         toRgb(systemColour(forms::SystemColour::ButtonShadow)),
         toRgb(systemColour(forms::SystemColour::ButtonHighlight)),
         toRgb(systemColour(forms::SystemColour::GradientActiveCaption)),
     };
-    const forms::PixelRect bounds{rect.left, rect.top, rect.right, rect.bottom};
+    const forms::PixelRect bounds {rect.left, rect.top, rect.right, rect.bottom};
     const forms::ProgressXPPicture picture = forms::ProgressXPGeometry(bounds, percent, colours);
 
     // The stock DC brush takes any colour without creating a brush per line.
@@ -53,9 +53,18 @@ void DrawProgressXP(HDC canvas, const RECT& rect, std::int16_t percent)
 TProgressBarXP::TProgressBarXP(HWND parent, int id, const RECT& bounds, bool visible)
 {
     registerWindowClass({kWindowClass, &objectWindowProc<TProgressBarXP>});
-    CreateWindowExA(0, kWindowClass, "", WS_CHILD | (visible ? WS_VISIBLE : 0), bounds.left, bounds.top,
-                    bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisModule(), this);
+    CreateWindowExA(0,
+                    kWindowClass,
+                    "",
+                    WS_CHILD | (visible ? WS_VISIBLE : 0),
+                    bounds.left,
+                    bounds.top,
+                    bounds.right - bounds.left,
+                    bounds.bottom - bounds.top,
+                    parent,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                    thisModule(),
+                    this);
 }
 
 TProgressBarXP::~TProgressBarXP()
@@ -92,15 +101,15 @@ void TProgressBarXP::UpdatePercent()
 
 void TProgressBarXP::Paint(HDC target)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(m_window, &client);
-    const SIZE size{client.right, client.bottom};
+    const SIZE size {client.right, client.bottom};
     if (size.cx <= 0 || size.cy <= 0)
         return;
     if (!m_bufferDc || size.cx != m_bufferSize.cx || size.cy != m_bufferSize.cy) {
         m_bufferDc.reset();
         m_buffer.reset();
-        BITMAPINFO format{};
+        BITMAPINFO format {};
         format.bmiHeader.biSize = sizeof(format.bmiHeader);
         format.bmiHeader.biWidth = size.cx;
         format.bmiHeader.biHeight = -size.cy; // top-down
@@ -125,7 +134,8 @@ void TProgressBarXP::Paint(HDC target)
 LRESULT TProgressBarXP::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT painted = 0;
-    if (handleOwnPainting(m_window, message, wParam, [this](HDC dc) { Paint(dc); }, painted)) {
+    if (handleOwnPainting(
+            m_window, message, wParam, [this](HDC dc) { Paint(dc); }, painted)) {
         return painted;
     }
     return DefWindowProcA(m_window, message, wParam, lParam);

@@ -24,7 +24,8 @@ void DrawProgressXP(HDC canvas, const RECT& rect, std::int16_t percent);
 //
 // The object owns its window: destroying it destroys the window, and a window
 // destroyed with its parent leaves the object without one.
-class TProgressBarXP final : public forms::BusyBar {
+class TProgressBarXP final : public forms::BusyBar
+{
 public:
     // A hidden or shown bar at bounds, in the parent's client pixels.
     TProgressBarXP(HWND parent, int id, const RECT& bounds, bool visible);
@@ -61,7 +62,7 @@ private:
     // first, so the bitmap is no longer selected when it is deleted.
     UniqueBitmap m_buffer;
     UniqueMemoryDc m_bufferDc;
-    SIZE m_bufferSize{};
+    SIZE m_bufferSize {};
 };
 
 } // namespace tollmere::win32

@@ -38,8 +38,8 @@ std::shared_ptr<Win32Dispatcher> Win32Dispatcher::create()
     registerWindowClass({kWindowClass, &Win32Dispatcher::windowProc, nullptr, nullptr, nullptr, true});
 
     std::shared_ptr<Win32Dispatcher> dispatcher(new Win32Dispatcher());
-    dispatcher->m_window =
-        CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, thisModule(), nullptr);
+    dispatcher->m_window
+        = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, thisModule(), nullptr);
     if (dispatcher->m_window == nullptr) {
         // Nothing could ever run a call: every call fails at once.
         dispatcher->m_closed = true;
@@ -48,7 +48,8 @@ std::shared_ptr<Win32Dispatcher> Win32Dispatcher::create()
     // The window holds the dispatcher weakly: a worker may drop the last
     // reference at any time, and the window must then find nothing to run.
     // The window frees this when it goes.
-    SetWindowLongPtrA(dispatcher->m_window, GWLP_USERDATA,
+    SetWindowLongPtrA(dispatcher->m_window,
+                      GWLP_USERDATA,
                       reinterpret_cast<LONG_PTR>(std::make_unique<WeakDispatcher>(dispatcher).release()));
     return dispatcher;
 }

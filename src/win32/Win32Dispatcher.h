@@ -20,7 +20,8 @@ namespace tollmere::win32 {
 // then gets DispatcherClosed instead of hanging, and no callback runs after.
 // A callback already running when it closes finishes first, since the
 // worker's data is in use until then.
-class Win32Dispatcher final : public engine::Dispatcher {
+class Win32Dispatcher final : public engine::Dispatcher
+{
 public:
     // On the GUI thread: a dispatcher onto this thread's message loop.
     static std::shared_ptr<Win32Dispatcher> create();

@@ -6,11 +6,11 @@ namespace tollmere::win32 {
 
 void registerWindowClass(const WindowClass& windowClass)
 {
-    WNDCLASSEXA registered{};
+    WNDCLASSEXA registered {};
     registered.cbSize = sizeof(registered);
     if (GetClassInfoExA(thisModule(), windowClass.name, &registered) != FALSE)
         return;
-    registered = WNDCLASSEXA{};
+    registered = WNDCLASSEXA {};
     registered.cbSize = sizeof(registered);
     registered.lpfnWndProc = windowClass.procedure;
     registered.hInstance = thisModule();
@@ -23,12 +23,27 @@ void registerWindowClass(const WindowClass& windowClass)
     RegisterClassExA(&registered);
 }
 
-HWND createChild(HWND parent, int id, const char* className, const char* text, DWORD style, DWORD exStyle,
-                 const RECT& where, HFONT font)
+HWND createChild(HWND parent,
+                 int id,
+                 const char* className,
+                 const char* text,
+                 DWORD style,
+                 DWORD exStyle,
+                 const RECT& where,
+                 HFONT font)
 {
-    const HWND window = CreateWindowExA(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, where.left, where.top,
-                                        where.right - where.left, where.bottom - where.top, parent,
-                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), thisModule(), nullptr);
+    const HWND window = CreateWindowExA(exStyle,
+                                        className,
+                                        text,
+                                        WS_CHILD | WS_VISIBLE | style,
+                                        where.left,
+                                        where.top,
+                                        where.right - where.left,
+                                        where.bottom - where.top,
+                                        parent,
+                                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                        thisModule(),
+                                        nullptr);
     if (window != nullptr && font != nullptr)
         SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return window;

@@ -20,7 +20,8 @@ struct WindowClass {
 void registerWindowClass(const WindowClass& windowClass);
 
 // Positions and sizes given at 96 dots per inch, on a screen of another.
-class DesignScale {
+class DesignScale
+{
 public:
     explicit DesignScale(int dpi)
         : m_dpi(dpi)
@@ -40,7 +41,13 @@ private:
 };
 
 // A visible child control with its id and font.
-HWND createChild(HWND parent, int id, const char* className, const char* text, DWORD style, DWORD exStyle,
-                 const RECT& where, HFONT font);
+HWND createChild(HWND parent,
+                 int id,
+                 const char* className,
+                 const char* text,
+                 DWORD style,
+                 DWORD exStyle,
+                 const RECT& where,
+                 HFONT font);
 
 } // namespace tollmere::win32

@@ -4,7 +4,7 @@ namespace tollmere::win32 {
 
 UniqueFont createFont(int dpi, int points, int weight, bool underlined, const char* face)
 {
-    LOGFONTA font{};
+    LOGFONTA font {};
     font.lfHeight = -MulDiv(points, dpi, 72);
     font.lfWeight = weight;
     font.lfUnderline = underlined ? TRUE : FALSE;

@@ -41,8 +41,8 @@ LRESULT CALLBACK objectWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 // (the control's own procedure is DefSubclassProc), until the control is
 // destroyed.
 template <class T, LRESULT (T::*Handle)(HWND, UINT, WPARAM, LPARAM)>
-LRESULT CALLBACK objectSubclassProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                    DWORD_PTR object)
+LRESULT CALLBACK
+objectSubclassProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR object)
 {
     if (message == WM_NCDESTROY) {
         RemoveWindowSubclass(control, &objectSubclassProc<T, Handle>, id);
@@ -79,13 +79,14 @@ inline bool asksAboutEnter(LPARAM lParam)
 {
     const auto* message = reinterpret_cast<const MSG*>(lParam);
     return message != nullptr && (message->message == WM_KEYDOWN || message->message == WM_CHAR)
-        && message->wParam == VK_RETURN;
+           && message->wParam == VK_RETURN;
 }
 
 // A window's keyboard focus across deactivation: kept when the window is
 // deactivated, given back to that control (or the first tab stop) when it is
 // activated again, not left on the window itself.
-class FocusMemory {
+class FocusMemory
+{
 public:
     // For WM_ACTIVATE.
     void activate(HWND window, WPARAM wParam)

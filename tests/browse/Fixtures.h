@@ -6,4 +6,4 @@ namespace tollmere::browse::testing {
 
 std::string capturedMessage(const std::string& name);
 
-}  // namespace tollmere::browse::testing
+} // namespace tollmere::browse::testing

@@ -30,9 +30,11 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-class FakeComputerBrowserView final : public ComputerBrowserView {
+class FakeComputerBrowserView final : public ComputerBrowserView
+{
 public:
-    class Bar final : public BusyBar {
+    class Bar final : public BusyBar
+    {
     public:
         int Position() const override { return positions.Position(); }
         void SetPosition(int value) override { positions.SetPosition(value); }
@@ -56,7 +58,8 @@ public:
     Bar bar;
 };
 
-class ComputerBrowserRulesTest : public testing::Test {
+class ComputerBrowserRulesTest : public testing::Test
+{
 protected:
     ComputerBrowserRulesTest()
     {
@@ -104,9 +107,9 @@ protected:
     std::shared_ptr<QueueDispatcher> dispatcher = std::make_shared<QueueDispatcher>();
     FakeNetwork net;
     FakeNetworkBrowserView treeView;
-    NetworkBrowserRules tree{treeView, dispatcher};
+    NetworkBrowserRules tree {treeView, dispatcher};
     FakeComputerBrowserView view;
-    ComputerBrowserRules dialog{view, tree};
+    ComputerBrowserRules dialog {view, tree};
 };
 
 struct AnswerCase {
@@ -120,7 +123,9 @@ void PrintTo(const AnswerCase& c, std::ostream* out)
     *out << c.picks.size() << " picks, " << (c.multi ? "multiple" : "single");
 }
 
-class OkAnswer : public ComputerBrowserRulesTest, public testing::WithParamInterface<AnswerCase> {};
+class OkAnswer : public ComputerBrowserRulesTest, public testing::WithParamInterface<AnswerCase>
+{
+};
 
 TEST_P(OkAnswer, JoinsThePickedNamesInPickOrder)
 {
@@ -135,17 +140,19 @@ TEST_P(OkAnswer, JoinsThePickedNamesInPickOrder)
 
     dialog.ConnectButtonClick();
     EXPECT_EQ(dialog.SelectedComputers, c.answer);
-    EXPECT_EQ(view.results, std::vector<int>{kModalResultOk});
+    EXPECT_EQ(view.results, std::vector<int> {kModalResultOk});
 }
 
-INSTANTIATE_TEST_SUITE_P(Picks, OkAnswer,
-                         testing::Values(AnswerCase{true, {"OTHERNET/HOST3", "LABNET/HOST4", "LABNET/HOST1"},
-                                                    "HOST3,HOST4,HOST1"},
-                                         AnswerCase{true, {"LABNET/HOST2"}, "HOST2"},
-                                         AnswerCase{true, {"LABNET"}, "HOST1,HOST2,HOST4"},
-                                         AnswerCase{true, {}, ""},
-                                         AnswerCase{false, {"LABNET/HOST2", "OTHERNET/HOST3"}, "HOST3"},
-                                         AnswerCase{false, {"LABNET"}, ""}, AnswerCase{false, {}, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Picks,
+    OkAnswer,
+    testing::Values(AnswerCase {true, {"OTHERNET/HOST3", "LABNET/HOST4", "LABNET/HOST1"}, "HOST3,HOST4,HOST1"},
+                    AnswerCase {true, {"LABNET/HOST2"}, "HOST2"},
+                    AnswerCase {true, {"LABNET"}, "HOST1,HOST2,HOST4"},
+                    AnswerCase {true, {}, ""},
+                    AnswerCase {false, {"LABNET/HOST2", "OTHERNET/HOST3"}, "HOST3"},
+                    AnswerCase {false, {"LABNET"}, ""},
+                    AnswerCase {false, {}, ""}));
 
 // Before the domains are listed there is nothing to pick.
 TEST_F(ComputerBrowserRulesTest, OkWhileListingAnswersNothing)
@@ -155,7 +162,7 @@ TEST_F(ComputerBrowserRulesTest, OkWhileListingAnswersNothing)
     dialog.FormShow();
     dialog.ConnectButtonClick();
     EXPECT_EQ(dialog.SelectedComputers, "");
-    EXPECT_EQ(view.results, std::vector<int>{kModalResultOk});
+    EXPECT_EQ(view.results, std::vector<int> {kModalResultOk});
 }
 
 TEST_F(ComputerBrowserRulesTest, CancelKeepsTheLastAnswer)
@@ -171,7 +178,7 @@ TEST_F(ComputerBrowserRulesTest, CancelKeepsTheLastAnswer)
     pick("LABNET/HOST2");
     dialog.cxButton2Click();
     EXPECT_EQ(dialog.SelectedComputers, "HOST1");
-    EXPECT_EQ(view.results, (std::vector<int>{kModalResultOk, kModalResultCancel}));
+    EXPECT_EQ(view.results, (std::vector<int> {kModalResultOk, kModalResultCancel}));
 }
 
 // The bar first, then the label, both ways; the domain listing of a showing
@@ -183,12 +190,12 @@ TEST_F(ComputerBrowserRulesTest, BusyIndicatorFollowsDomainLoads)
     EXPECT_TRUE(view.shows.empty());
     net.release(FakeNetwork::kDomainList);
     ASSERT_TRUE(pumpUntilIdle());
-    EXPECT_EQ(view.shows, (Names{"ProgressBarXP hidden", "BusyLabel hidden"}));
+    EXPECT_EQ(view.shows, (Names {"ProgressBarXP hidden", "BusyLabel hidden"}));
 
     view.shows.clear();
     net.hold("LABNET");
     treeView.expand(treeView.node("LABNET"));
-    EXPECT_EQ(view.shows, (Names{"ProgressBarXP shown", "BusyLabel shown"}));
+    EXPECT_EQ(view.shows, (Names {"ProgressBarXP shown", "BusyLabel shown"}));
     net.release("LABNET");
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_FALSE(view.barVisible);
@@ -214,7 +221,9 @@ void PrintTo(const TickCase& c, std::ostream* out)
     *out << c.position << " -> " << c.next;
 }
 
-class TimerTick : public ComputerBrowserRulesTest, public testing::WithParamInterface<TickCase> {};
+class TimerTick : public ComputerBrowserRulesTest, public testing::WithParamInterface<TickCase>
+{
+};
 
 TEST_P(TimerTick, MovesTheBarOnAndWraps)
 {
@@ -223,8 +232,12 @@ TEST_P(TimerTick, MovesTheBarOnAndWraps)
     EXPECT_EQ(view.bar.Position(), GetParam().next);
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, TimerTick,
-                         testing::Values(TickCase{100, 0}, // 100 lasts only until the first tick
-                                         TickCase{0, 1}, TickCase{41, 42}, TickCase{98, 99}, TickCase{99, 0}));
+INSTANTIATE_TEST_SUITE_P(Positions,
+                         TimerTick,
+                         testing::Values(TickCase {100, 0}, // 100 lasts only until the first tick
+                                         TickCase {0, 1},
+                                         TickCase {41, 42},
+                                         TickCase {98, 99},
+                                         TickCase {99, 0}));
 
 } // namespace

@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-class FakeMainFormView final : public tollmere::forms::MainFormView {
+class FakeMainFormView final : public tollmere::forms::MainFormView
+{
 public:
     struct Control {
         std::string text;
@@ -22,7 +23,8 @@ public:
         std::optional<tollmere::forms::Rgb> fontColour;
     };
 
-    class Bar final : public tollmere::forms::BusyBar {
+    class Bar final : public tollmere::forms::BusyBar
+    {
     public:
         int Position() const override { return positions.Position(); }
         void SetPosition(int value) override { positions.SetPosition(value); }
@@ -58,8 +60,14 @@ public:
         return found != controls.end() && found->second.checked;
     }
 
-    void SetEnabled(tollmere::forms::MainControl control, bool enabled) override { controls[control].enabled = enabled; }
-    void SetVisible(tollmere::forms::MainControl control, bool visible) override { controls[control].visible = visible; }
+    void SetEnabled(tollmere::forms::MainControl control, bool enabled) override
+    {
+        controls[control].enabled = enabled;
+    }
+    void SetVisible(tollmere::forms::MainControl control, bool visible) override
+    {
+        controls[control].visible = visible;
+    }
     void SetFocus(tollmere::forms::MainControl control) override { focus = control; }
     void SetColour(tollmere::forms::MainControl control, tollmere::forms::SystemColour colour) override
     {

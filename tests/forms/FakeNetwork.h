@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-class FakeNetwork {
+class FakeNetwork
+{
 public:
     // The key of the domain list among the listings.
     static inline const std::string kDomainList = "<domains>";
@@ -87,7 +88,7 @@ private:
             if (failing.contains(listing))
                 throw std::runtime_error("the network is unreachable");
             const auto found = names.find(listing);
-            List = found != names.end() ? found->second : std::vector<std::string>{};
+            List = found != names.end() ? found->second : std::vector<std::string> {};
             return true;
         }
 

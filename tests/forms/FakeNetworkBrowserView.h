@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-class FakeNetworkBrowserView final : public tollmere::forms::NetworkBrowserView {
+class FakeNetworkBrowserView final : public tollmere::forms::NetworkBrowserView
+{
 public:
     using TreeNode = tollmere::forms::TreeNode;
 
@@ -68,7 +69,10 @@ public:
 
     Node& at(TreeNode node) { return m_nodes.at(node); }
     const Node& at(TreeNode node) const { return m_nodes.at(node); }
-    int count(const std::string& event) const { return static_cast<int>(std::count(calls.begin(), calls.end(), event)); }
+    int count(const std::string& event) const
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), event));
+    }
     std::vector<std::string> texts(TreeNode parent) const
     {
         std::vector<std::string> result;
@@ -177,7 +181,7 @@ public:
     // Each expansion is reported, as a front end's tree reports it.
     void ExpandAll(TreeNode Node) override
     {
-        std::vector<TreeNode> pending{Node};
+        std::vector<TreeNode> pending {Node};
         while (!pending.empty()) {
             const TreeNode next = pending.back();
             pending.pop_back();

@@ -23,12 +23,16 @@ namespace {
 // too): a job with it ends quickly in an error, without a network.
 const std::string kLocalFailure = "no such host";
 
-constexpr MainControl kAccountControls[] = {MainControl::UserNameLabel, MainControl::UserNameEdit,
-                                            MainControl::PasswordLabel, MainControl::PasswordEdit,
-                                            MainControl::DomainLabel,   MainControl::DomainEdit};
+constexpr MainControl kAccountControls[] = {MainControl::UserNameLabel,
+                                            MainControl::UserNameEdit,
+                                            MainControl::PasswordLabel,
+                                            MainControl::PasswordEdit,
+                                            MainControl::DomainLabel,
+                                            MainControl::DomainEdit};
 constexpr MainControl kAccountEdits[] = {MainControl::UserNameEdit, MainControl::PasswordEdit, MainControl::DomainEdit};
 
-class MainFormRulesTest : public testing::Test {
+class MainFormRulesTest : public testing::Test
+{
 protected:
     MainFormRulesTest()
     {
@@ -38,7 +42,10 @@ protected:
     }
 
     // No worker may outlive its test: it would report into a gone window.
-    void TearDown() override { ASSERT_TRUE(pumpUntil([&] { return noWorkerLeft(); })); }
+    void TearDown() override
+    {
+        ASSERT_TRUE(pumpUntil([&] { return noWorkerLeft(); }));
+    }
 
     // Workers hold the dispatcher while they run.
     bool noWorkerLeft() const { return dispatcher.use_count() == 1; }
@@ -47,23 +54,26 @@ protected:
 
     bool enabled(MainControl control) { return view.at(control).enabled; }
     const std::string& status() { return view.at(MainControl::StatusLabel).text; }
-    Rgb statusColour() { return view.at(MainControl::StatusLabel).fontColour.value_or(Rgb{1, 2, 3}); }
+    Rgb statusColour() { return view.at(MainControl::StatusLabel).fontColour.value_or(Rgb {1, 2, 3}); }
 
     bool idle()
     {
         return rules.FWorker == nullptr && !enabled(MainControl::CancelButton) && !view.timerRunning
-            && !view.at(MainControl::StatusProgressBar).visible && view.bar.Position() == 0;
+               && !view.at(MainControl::StatusProgressBar).visible && view.bar.Position() == 0;
     }
     bool busy()
     {
         return rules.FWorker != nullptr && !enabled(MainControl::SubmitButton) && enabled(MainControl::CancelButton)
-            && view.timerRunning && view.at(MainControl::StatusProgressBar).visible;
+               && view.timerRunning && view.at(MainControl::StatusProgressBar).visible;
     }
-    void waitForJobEnd() { ASSERT_TRUE(pumpUntil([&] { return rules.FWorker == nullptr; })); }
+    void waitForJobEnd()
+    {
+        ASSERT_TRUE(pumpUntil([&] { return rules.FWorker == nullptr; }));
+    }
 
     std::shared_ptr<QueueDispatcher> dispatcher = std::make_shared<QueueDispatcher>();
     FakeMainFormView view;
-    MainFormRules rules{view, dispatcher};
+    MainFormRules rules {view, dispatcher};
 };
 
 } // namespace
@@ -84,7 +94,9 @@ struct NameCase {
     bool submit;
 };
 
-class SubmitFollowsTheName : public MainFormRulesTest, public testing::WithParamInterface<NameCase> {};
+class SubmitFollowsTheName : public MainFormRulesTest, public testing::WithParamInterface<NameCase>
+{
+};
 
 TEST_P(SubmitFollowsTheName, EnabledExactlyWhenTheTrimmedNameIsNotEmpty)
 {
@@ -94,16 +106,22 @@ TEST_P(SubmitFollowsTheName, EnabledExactlyWhenTheTrimmedNameIsNotEmpty)
     EXPECT_FALSE(enabled(MainControl::SubmitButton));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SubmitFollowsTheName,
-                         testing::Values(NameCase{"   ", false}, NameCase{"\t\r\n", false}, NameCase{"\x01\x1f ", false},
-                                         NameCase{"!", true}, NameCase{"  HOST1  ", true}, NameCase{"\x7f", true}));
+INSTANTIATE_TEST_SUITE_P(Names,
+                         SubmitFollowsTheName,
+                         testing::Values(NameCase {"   ", false},
+                                         NameCase {"\t\r\n", false},
+                                         NameCase {"\x01\x1f ", false},
+                                         NameCase {"!", true},
+                                         NameCase {"  HOST1  ", true},
+                                         NameCase {"\x7f", true}));
 
 // Focus, keys and the mouse on either radio button all bring the fields in line.
 TEST_F(MainFormRulesTest, AccountFieldsFollowTheAnswer)
 {
-    const std::function<void()> handlers[] = {
-        [&] { rules.YesRadioButtonEnter(); }, [&] { rules.YesRadioButtonKeyDown(); },
-        [&] { rules.YesRadioButtonKeyPress(); }, [&] { rules.YesRadioButtonMouseUp(); }};
+    const std::function<void()> handlers[] = {[&] { rules.YesRadioButtonEnter(); },
+                                              [&] { rules.YesRadioButtonKeyDown(); },
+                                              [&] { rules.YesRadioButtonKeyPress(); },
+                                              [&] { rules.YesRadioButtonMouseUp(); }};
     for (const auto& handler : handlers) {
         for (bool yes : {true, false}) {
             view.at(MainControl::YesRadioButton).checked = yes;
@@ -123,7 +141,8 @@ struct EnterCase {
     std::optional<MainControl> focusTo; // else the key submits
 };
 
-class EnterKeyFlow : public MainFormRulesTest, public testing::WithParamInterface<EnterCase> {
+class EnterKeyFlow : public MainFormRulesTest, public testing::WithParamInterface<EnterCase>
+{
 protected:
     void press(MainControl edit, char& Key)
     {
@@ -169,13 +188,14 @@ TEST_P(EnterKeyFlow, MovesOnOrSubmits)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, EnterKeyFlow,
-    testing::Values(EnterCase{"name, No", MainControl::ComputerNameEdit, false, std::nullopt},
-                    EnterCase{"name, Yes", MainControl::ComputerNameEdit, true, MainControl::UserNameEdit},
-                    EnterCase{"user", MainControl::UserNameEdit, true, MainControl::PasswordEdit},
-                    EnterCase{"password", MainControl::PasswordEdit, true, MainControl::DomainEdit},
-                    EnterCase{"domain", MainControl::DomainEdit, true, std::nullopt},
-                    EnterCase{"domain, No", MainControl::DomainEdit, false, std::nullopt}));
+    Keys,
+    EnterKeyFlow,
+    testing::Values(EnterCase {"name, No", MainControl::ComputerNameEdit, false, std::nullopt},
+                    EnterCase {"name, Yes", MainControl::ComputerNameEdit, true, MainControl::UserNameEdit},
+                    EnterCase {"user", MainControl::UserNameEdit, true, MainControl::PasswordEdit},
+                    EnterCase {"password", MainControl::PasswordEdit, true, MainControl::DomainEdit},
+                    EnterCase {"domain", MainControl::DomainEdit, true, std::nullopt},
+                    EnterCase {"domain, No", MainControl::DomainEdit, false, std::nullopt}));
 
 TEST_F(MainFormRulesTest, JobGoesBusyThenReportsTheSystemsErrorAndIdles)
 {
@@ -201,7 +221,9 @@ struct StatusCase {
     Rgb colour;
 };
 
-class StatusLine : public MainFormRulesTest, public testing::WithParamInterface<StatusCase> {};
+class StatusLine : public MainFormRulesTest, public testing::WithParamInterface<StatusCase>
+{
+};
 
 TEST_P(StatusLine, ShowsWorkerTexts)
 {
@@ -217,12 +239,13 @@ TEST_P(StatusLine, ShowsWorkerTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, StatusLine,
-    testing::Values(StatusCase{false, "CDROM drives disabled on HOST1", "CDROM drives disabled on HOST1", kStatusBlue},
-                    StatusCase{true, "Access is denied.\r\n", "Error: (Access is denied.)", kStatusRed},
-                    StatusCase{true, " \t", "Error: ()", kStatusRed},
-                    StatusCase{true, "Failed to set data for 'Start'", "Error: (Failed to set data for 'Start')",
-                               kStatusRed}));
+    Texts,
+    StatusLine,
+    testing::Values(
+        StatusCase {false, "CDROM drives disabled on HOST1", "CDROM drives disabled on HOST1", kStatusBlue},
+        StatusCase {true, "Access is denied.\r\n", "Error: (Access is denied.)", kStatusRed},
+        StatusCase {true, " \t", "Error: ()", kStatusRed},
+        StatusCase {true, "Failed to set data for 'Start'", "Error: (Failed to set data for 'Start')", kStatusRed}));
 
 TEST_F(MainFormRulesTest, CancelDetachesTheJob)
 {

@@ -47,7 +47,8 @@ std::string joined(const Names& names)
     return "{" + all + "}";
 }
 
-class NetworkBrowserRulesTest : public testing::Test {
+class NetworkBrowserRulesTest : public testing::Test
+{
 protected:
     NetworkBrowserRulesTest()
     {
@@ -166,12 +167,14 @@ protected:
     std::shared_ptr<QueueDispatcher> dispatcher = std::make_shared<QueueDispatcher>();
     FakeNetwork net;
     FakeNetworkBrowserView view;
-    NetworkBrowserRules rules{view, dispatcher};
+    NetworkBrowserRules rules {view, dispatcher};
 };
 
 // ---------------------------------------------------------------- listing
 
-class DomainListing : public NetworkBrowserRulesTest, public testing::WithParamInterface<bool> {};
+class DomainListing : public NetworkBrowserRulesTest, public testing::WithParamInterface<bool>
+{
+};
 
 // Domains carry no box in either mode, and an expand button before anything
 // is loaded below them.
@@ -181,7 +184,7 @@ TEST_P(DomainListing, ListsDomainsInOrderInOneInsertion)
     net.setDomains({"LABNET", "OTHERNET", "LABNET"}); // a domain two providers name comes twice
     listDomains();
 
-    EXPECT_EQ(view.texts(TreeNode::None), (Names{"LABNET", "OTHERNET", "LABNET"}));
+    EXPECT_EQ(view.texts(TreeNode::None), (Names {"LABNET", "OTHERNET", "LABNET"}));
     for (const TreeNode domain : view.Children(TreeNode::None)) {
         EXPECT_EQ(view.at(domain).image, NetworkBrowserRules::kDomainImage);
         EXPECT_EQ(view.at(domain).state, NetworkBrowserRules::kNoStateImage);
@@ -206,16 +209,16 @@ TEST_F(NetworkBrowserRulesTest, LooksBusyStepByStepWhileListing)
     view.calls.clear();
     net.release(FakeNetwork::kDomainList);
     ASSERT_TRUE(pumpUntil([&] { return !rules.isBrowsing(); }));
-    EXPECT_EQ(view.calls, kIdleLook + Calls{"OnEnd"});
+    EXPECT_EQ(view.calls, kIdleLook + Calls {"OnEnd"});
 
     view.calls.clear();
     net.hold("LABNET");
     view.expand(node("LABNET"));
-    EXPECT_EQ(view.calls, kBusyLook + Calls{"OnBegin"});
+    EXPECT_EQ(view.calls, kBusyLook + Calls {"OnBegin"});
     view.calls.clear();
     net.release("LABNET");
     ASSERT_TRUE(pumpUntil([&] { return !rules.isBrowsing(); }));
-    EXPECT_EQ(view.calls, kIdleLook + Calls{"OnEnd"});
+    EXPECT_EQ(view.calls, kIdleLook + Calls {"OnEnd"});
 }
 
 struct LoadCase {
@@ -231,7 +234,9 @@ void PrintTo(const LoadCase& c, std::ostream* out)
     *out << c.domain << (c.multi ? ", multiple" : ", single");
 }
 
-class DomainLoad : public NetworkBrowserRulesTest, public testing::WithParamInterface<LoadCase> {};
+class DomainLoad : public NetworkBrowserRulesTest, public testing::WithParamInterface<LoadCase>
+{
+};
 
 TEST_P(DomainLoad, ExpandingLoadsComputers)
 {
@@ -260,12 +265,13 @@ TEST_P(DomainLoad, ExpandingLoadsComputers)
     EXPECT_EQ(net.started(c.domain), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Domains, DomainLoad,
-    testing::Values(LoadCase{true, "LABNET", {"HOST1", "HOST2", "HOST4"}, 3, 3},
-                    LoadCase{false, "LABNET", {"HOST1", "HOST2", "HOST4"}, -1, -1},
-                    // No box for a domain until loading found one of its computers.
-                    LoadCase{true, "EMPTY", {}, -1, -1}, LoadCase{false, "EMPTY", {}, -1, -1}));
+INSTANTIATE_TEST_SUITE_P(Domains,
+                         DomainLoad,
+                         testing::Values(LoadCase {true, "LABNET", {"HOST1", "HOST2", "HOST4"}, 3, 3},
+                                         LoadCase {false, "LABNET", {"HOST1", "HOST2", "HOST4"}, -1, -1},
+                                         // No box for a domain until loading found one of its computers.
+                                         LoadCase {true, "EMPTY", {}, -1, -1},
+                                         LoadCase {false, "EMPTY", {}, -1, -1}));
 
 struct ExpandCase {
     std::string node;
@@ -278,7 +284,9 @@ void PrintTo(const ExpandCase& c, std::ostream* out)
     *out << c.node << (c.whileLoading ? ", while another loads" : "");
 }
 
-class ExpandGuard : public NetworkBrowserRulesTest, public testing::WithParamInterface<ExpandCase> {};
+class ExpandGuard : public NetworkBrowserRulesTest, public testing::WithParamInterface<ExpandCase>
+{
+};
 
 // Only an idle tree loads, only a domain, and only once: a loaded or empty
 // domain, a computer and a busy tree start nothing.
@@ -307,10 +315,13 @@ TEST_P(ExpandGuard, ExpandingLoadsOnlyAnUnloadedDomain)
     EXPECT_TRUE(view.Enabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, ExpandGuard,
-                         testing::Values(ExpandCase{"OTHERNET", false, true}, ExpandCase{"LABNET", false, false},
-                                         ExpandCase{"EMPTY", false, false}, ExpandCase{"LABNET/HOST1", false, false},
-                                         ExpandCase{"OTHERNET", true, false}));
+INSTANTIATE_TEST_SUITE_P(Nodes,
+                         ExpandGuard,
+                         testing::Values(ExpandCase {"OTHERNET", false, true},
+                                         ExpandCase {"LABNET", false, false},
+                                         ExpandCase {"EMPTY", false, false},
+                                         ExpandCase {"LABNET/HOST1", false, false},
+                                         ExpandCase {"OTHERNET", true, false}));
 
 // ---------------------------------------------------------------- selection
 
@@ -325,7 +336,9 @@ void PrintTo(const SelectionCase& c, std::ostream* out)
     *out << joined(c.actions);
 }
 
-class MultipleSelection : public NetworkBrowserRulesTest, public testing::WithParamInterface<SelectionCase> {};
+class MultipleSelection : public NetworkBrowserRulesTest, public testing::WithParamInterface<SelectionCase>
+{
+};
 
 TEST_P(MultipleSelection, TicksFollowPressesAndSpace)
 {
@@ -352,50 +365,51 @@ const std::string kNoneTicked = "LABNET=3 HOST1=3 HOST2=3 HOST4=3 OTHERNET=-1 EM
 const std::string kAllTicked = "LABNET=2 HOST1=2 HOST2=2 HOST4=2 OTHERNET=-1 EMPTY=-1";
 
 INSTANTIATE_TEST_SUITE_P(
-    Actions, MultipleSelection,
+    Actions,
+    MultipleSelection,
     testing::Values(
-        SelectionCase{{"box:LABNET/HOST2", "box:LABNET/HOST1"},
-                      {"HOST2", "HOST1"},
-                      "LABNET=3 HOST1=2 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
-        SelectionCase{{"box:LABNET/HOST1", "box:LABNET/HOST1"}, {}, kNoneTicked},
+        SelectionCase {{"box:LABNET/HOST2", "box:LABNET/HOST1"},
+                       {"HOST2", "HOST1"},
+                       "LABNET=3 HOST1=2 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"box:LABNET/HOST1", "box:LABNET/HOST1"}, {}, kNoneTicked},
         // Whatever the button or the shift keys.
-        SelectionCase{{"label:LABNET/HOST4", "right:LABNET/HOST4"},
-                      {"HOST4"},
-                      "LABNET=3 HOST1=3 HOST2=3 HOST4=2 OTHERNET=-1 EMPTY=-1"},
-        SelectionCase{{"ctrl:LABNET/HOST2"}, {"HOST2"}, "LABNET=3 HOST1=3 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"label:LABNET/HOST4", "right:LABNET/HOST4"},
+                       {"HOST4"},
+                       "LABNET=3 HOST1=3 HOST2=3 HOST4=2 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"ctrl:LABNET/HOST2"}, {"HOST2"}, "LABNET=3 HOST1=3 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
         // A right press leaves the selection: the box column of another row
         // toggles the node selected.
-        SelectionCase{{"label:LABNET/HOST1", "right:LABNET/HOST4"},
-                      {"HOST1"},
-                      "LABNET=3 HOST1=2 HOST2=3 HOST4=3 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"label:LABNET/HOST1", "right:LABNET/HOST4"},
+                       {"HOST1"},
+                       "LABNET=3 HOST1=2 HOST2=3 HOST4=3 OTHERNET=-1 EMPTY=-1"},
         // The column is the selected node's, whichever row is pressed.
-        SelectionCase{{"label:LABNET", "right@46:LABNET/HOST2"}, {}, kNoneTicked},
-        SelectionCase{{"label:LABNET", "right@27:LABNET/HOST2"}, {"HOST1", "HOST2", "HOST4"}, kAllTicked},
+        SelectionCase {{"label:LABNET", "right@46:LABNET/HOST2"}, {}, kNoneTicked},
+        SelectionCase {{"label:LABNET", "right@27:LABNET/HOST2"}, {"HOST1", "HOST2", "HOST4"}, kAllTicked},
         // The column's edges, the box being 16 pixels from 2 x 19.
-        SelectionCase{{"box@37:LABNET/HOST1", "box@55:LABNET/HOST2"}, {}, kNoneTicked},
-        SelectionCase{{"box@38:LABNET/HOST1", "box@54:LABNET/HOST2"},
-                      {"HOST1", "HOST2"},
-                      "LABNET=3 HOST1=2 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
-        SelectionCase{{"double:LABNET/HOST1"}, {}, kNoneTicked},
-        SelectionCase{{"label:LABNET/HOST1"}, {}, kNoneTicked},
-        SelectionCase{{"space:LABNET/HOST2"}, {"HOST2"}, "LABNET=3 HOST1=3 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"box@37:LABNET/HOST1", "box@55:LABNET/HOST2"}, {}, kNoneTicked},
+        SelectionCase {{"box@38:LABNET/HOST1", "box@54:LABNET/HOST2"},
+                       {"HOST1", "HOST2"},
+                       "LABNET=3 HOST1=2 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"double:LABNET/HOST1"}, {}, kNoneTicked},
+        SelectionCase {{"label:LABNET/HOST1"}, {}, kNoneTicked},
+        SelectionCase {{"space:LABNET/HOST2"}, {"HOST2"}, "LABNET=3 HOST1=3 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1"},
         // A domain ticks its unticked computers in tree order.
-        SelectionCase{{"box:LABNET/HOST4", "box:LABNET"}, {"HOST4", "HOST1", "HOST2"}, kAllTicked},
-        SelectionCase{{"box:LABNET/HOST1", "box:LABNET", "box:LABNET"}, {}, kNoneTicked},
-        SelectionCase{{"space:LABNET"}, {"HOST1", "HOST2", "HOST4"}, kAllTicked},
+        SelectionCase {{"box:LABNET/HOST4", "box:LABNET"}, {"HOST4", "HOST1", "HOST2"}, kAllTicked},
+        SelectionCase {{"box:LABNET/HOST1", "box:LABNET", "box:LABNET"}, {}, kNoneTicked},
+        SelectionCase {{"space:LABNET"}, {"HOST1", "HOST2", "HOST4"}, kAllTicked},
         // The domain's box does not follow its computers, either way.
-        SelectionCase{{"box:LABNET/HOST1", "box:LABNET/HOST2", "box:LABNET/HOST4"},
-                      {"HOST1", "HOST2", "HOST4"},
-                      "LABNET=3 HOST1=2 HOST2=2 HOST4=2 OTHERNET=-1 EMPTY=-1"},
-        SelectionCase{{"box:LABNET", "box:LABNET/HOST2"},
-                      {"HOST1", "HOST4"},
-                      "LABNET=2 HOST1=2 HOST2=3 HOST4=2 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"box:LABNET/HOST1", "box:LABNET/HOST2", "box:LABNET/HOST4"},
+                       {"HOST1", "HOST2", "HOST4"},
+                       "LABNET=3 HOST1=2 HOST2=2 HOST4=2 OTHERNET=-1 EMPTY=-1"},
+        SelectionCase {{"box:LABNET", "box:LABNET/HOST2"},
+                       {"HOST1", "HOST4"},
+                       "LABNET=2 HOST1=2 HOST2=3 HOST4=2 OTHERNET=-1 EMPTY=-1"},
         // No box until loading found a computer.
-        SelectionCase{{"box:OTHERNET", "space:OTHERNET"}, {}, kNoneTicked},
-        SelectionCase{{"box:EMPTY", "space:EMPTY"}, {}, kNoneTicked},
+        SelectionCase {{"box:OTHERNET", "space:OTHERNET"}, {}, kNoneTicked},
+        SelectionCase {{"box:EMPTY", "space:EMPTY"}, {}, kNoneTicked},
         // A press below every node points at none, with either button.
-        SelectionCase{{"label:LABNET/HOST1", "below"}, {}, kNoneTicked},
-        SelectionCase{{"label:LABNET/HOST1", "rightbelow"}, {}, kNoneTicked}));
+        SelectionCase {{"label:LABNET/HOST1", "below"}, {}, kNoneTicked},
+        SelectionCase {{"label:LABNET/HOST1", "rightbelow"}, {}, kNoneTicked}));
 
 struct DoubleClickCase {
     bool multi;
@@ -409,7 +423,9 @@ void PrintTo(const DoubleClickCase& c, std::ostream* out)
     *out << c.node << (c.multi ? ", multiple" : ", single");
 }
 
-class DoubleClick : public NetworkBrowserRulesTest, public testing::WithParamInterface<DoubleClickCase> {};
+class DoubleClick : public NetworkBrowserRulesTest, public testing::WithParamInterface<DoubleClickCase>
+{
+};
 
 // The second press on a box toggles it back and does not collapse the
 // domain; where there is no box a double click expands as usual.
@@ -429,11 +445,12 @@ TEST_P(DoubleClick, InTheCheckColumn)
     EXPECT_EQ(net.started("OTHERNET"), c.node == "OTHERNET" ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Nodes, DoubleClick,
-                         testing::Values(DoubleClickCase{true, "LABNET", true, true},
-                                         DoubleClickCase{true, "OTHERNET", false, true},
-                                         DoubleClickCase{false, "OTHERNET", false, true},
-                                         DoubleClickCase{false, "LABNET", false, false}));
+INSTANTIATE_TEST_SUITE_P(Nodes,
+                         DoubleClick,
+                         testing::Values(DoubleClickCase {true, "LABNET", true, true},
+                                         DoubleClickCase {true, "OTHERNET", false, true},
+                                         DoubleClickCase {false, "OTHERNET", false, true},
+                                         DoubleClickCase {false, "LABNET", false, false}));
 
 TEST_F(NetworkBrowserRulesTest, DoubleClickOnAComputersBoxTicksTwice)
 {
@@ -457,7 +474,9 @@ void PrintTo(const SingleCase& c, std::ostream* out)
     *out << joined(c.actions);
 }
 
-class SingleSelection : public NetworkBrowserRulesTest, public testing::WithParamInterface<SingleCase> {};
+class SingleSelection : public NetworkBrowserRulesTest, public testing::WithParamInterface<SingleCase>
+{
+};
 
 TEST_P(SingleSelection, TheSelectedComputerIsThePick)
 {
@@ -470,14 +489,15 @@ TEST_P(SingleSelection, TheSelectedComputerIsThePick)
     EXPECT_EQ(view.states(), "LABNET=-1 HOST1=-1 HOST2=-1 HOST4=-1 OTHERNET=-1 HOST3=-1 EMPTY=-1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, SingleSelection,
-                         testing::Values(SingleCase{{"label:LABNET/HOST2"}, {"HOST2"}},
-                                         SingleCase{{"label:LABNET/HOST2", "label:OTHERNET/HOST3"}, {"HOST3"}},
-                                         SingleCase{{"label:LABNET/HOST2", "label:OTHERNET"}, {}},
+INSTANTIATE_TEST_SUITE_P(Actions,
+                         SingleSelection,
+                         testing::Values(SingleCase {{"label:LABNET/HOST2"}, {"HOST2"}},
+                                         SingleCase {{"label:LABNET/HOST2", "label:OTHERNET/HOST3"}, {"HOST3"}},
+                                         SingleCase {{"label:LABNET/HOST2", "label:OTHERNET"}, {}},
                                          // Boxes and space belong to multiple selection.
-                                         SingleCase{{"space:LABNET/HOST1"}, {"HOST1"}},
-                                         SingleCase{{"box:LABNET/HOST4"}, {"HOST4"}},
-                                         SingleCase{{"label:LABNET/HOST1", "right:LABNET/HOST4"}, {"HOST1"}}));
+                                         SingleCase {{"space:LABNET/HOST1"}, {"HOST1"}},
+                                         SingleCase {{"box:LABNET/HOST4"}, {"HOST4"}},
+                                         SingleCase {{"label:LABNET/HOST1", "right:LABNET/HOST4"}, {"HOST1"}}));
 
 // Switching the mode changes the rules, not the boxes.
 TEST_F(NetworkBrowserRulesTest, NodesKeepTheBoxesOfTheirMode)
@@ -489,19 +509,19 @@ TEST_F(NetworkBrowserRulesTest, NodesKeepTheBoxesOfTheirMode)
     EXPECT_EQ(view.states(), "LABNET=3 HOST1=3 HOST2=3 HOST4=3 OTHERNET=-1 HOST3=-1 EMPTY=-1");
 
     act("space:OTHERNET/HOST3"); // no box: nothing to tick
-    EXPECT_EQ(names(), Names{});
+    EXPECT_EQ(names(), Names {});
 
     rules.SetbMultiSelect(false);
     act("label:LABNET/HOST1"); // single selection now, although HOST1 has a box
-    EXPECT_EQ(names(), Names{"HOST1"});
+    EXPECT_EQ(names(), Names {"HOST1"});
     EXPECT_EQ(view.at(node("LABNET/HOST1")).state, NetworkBrowserRules::kUnticked);
 
     // Back to multiple: ticking the picked node does not list it twice.
     rules.SetbMultiSelect(true);
     act("box:LABNET/HOST1");
-    EXPECT_EQ(names(), Names{"HOST1"});
+    EXPECT_EQ(names(), Names {"HOST1"});
     act("box:LABNET/HOST1");
-    EXPECT_EQ(names(), Names{});
+    EXPECT_EQ(names(), Names {});
 }
 
 // The label is the node's text: an edit in place renames the pick.
@@ -511,7 +531,7 @@ TEST_F(NetworkBrowserRulesTest, EditingALabelChangesTheName)
     loadDomain("LABNET");
     act("label:LABNET/HOST2");
     view.at(node("LABNET/HOST2")).text = "FILESERVER";
-    EXPECT_EQ(names(), Names{"FILESERVER"});
+    EXPECT_EQ(names(), Names {"FILESERVER"});
 }
 
 // ---------------------------------------------------------------- stopping and failing
@@ -531,7 +551,7 @@ TEST_F(NetworkBrowserRulesTest, BrowseWhileDomainLoadsDetachesIt)
     net.hold(FakeNetwork::kDomainList);
     rules.Browse();
     // OnEnd for the stopped load at once, no OnBegin, and busy again.
-    EXPECT_EQ(view.calls, kIdleLook + Calls{"OnEnd"} + kBusyLook);
+    EXPECT_EQ(view.calls, kIdleLook + Calls {"OnEnd"} + kBusyLook);
     EXPECT_TRUE(view.Children(TreeNode::None).empty());
     EXPECT_EQ(rules.iComputerCount(), 0);
     ASSERT_TRUE(pumpUntil([&] { return net.started(FakeNetwork::kDomainList) == 2; }));
@@ -539,7 +559,7 @@ TEST_F(NetworkBrowserRulesTest, BrowseWhileDomainLoadsDetachesIt)
     // The new list arrives first; the stopped load ends later and adds nothing.
     net.release(FakeNetwork::kDomainList);
     ASSERT_TRUE(pumpUntil([&] { return !rules.isBrowsing(); }));
-    EXPECT_EQ(view.texts(TreeNode::None), (Names{"LABNET", "OTHERNET", "EMPTY"}));
+    EXPECT_EQ(view.texts(TreeNode::None), (Names {"LABNET", "OTHERNET", "EMPTY"}));
     const int insertions = view.insertions;
     net.release("LABNET");
     ASSERT_TRUE(pumpUntil([&] { return dispatcher.use_count() == 1; }));
@@ -586,7 +606,9 @@ void PrintTo(const FailureCase& c, std::ostream* out)
     *out << c.failing;
 }
 
-class FailedListing : public NetworkBrowserRulesTest, public testing::WithParamInterface<FailureCase> {};
+class FailedListing : public NetworkBrowserRulesTest, public testing::WithParamInterface<FailureCase>
+{
+};
 
 // A listing that throws yields no names, and nodes that cannot be added stay
 // out; either way the tree ends as always and does not stay busy.
@@ -598,7 +620,7 @@ TEST_P(FailedListing, StillEnds)
         listDomains();
         EXPECT_TRUE(view.Children(TreeNode::None).empty());
         EXPECT_TRUE(view.Enabled());
-        EXPECT_EQ(view.calls, kBusyLook + kIdleLook + Calls{"OnEnd"});
+        EXPECT_EQ(view.calls, kBusyLook + kIdleLook + Calls {"OnEnd"});
         return;
     }
     listDomains();
@@ -608,17 +630,21 @@ TEST_P(FailedListing, StillEnds)
     else
         net.fail(failing);
     loadDomain("LABNET");
-    EXPECT_EQ(view.calls, kBusyLook + Calls{"OnBegin"} + kIdleLook + Calls{"OnEnd"});
+    EXPECT_EQ(view.calls, kBusyLook + Calls {"OnBegin"} + kIdleLook + Calls {"OnEnd"});
     EXPECT_TRUE(view.at(node("LABNET")).children.empty());
     // A failed listing is an empty one; nodes that did not arrive leave the button.
     EXPECT_EQ(view.HasChildren(node("LABNET")), failing == "adding");
 }
 
-INSTANTIATE_TEST_SUITE_P(Listings, FailedListing,
-                         testing::Values(FailureCase{FakeNetwork::kDomainList}, FailureCase{"LABNET"},
-                                         FailureCase{"adding"}));
+INSTANTIATE_TEST_SUITE_P(Listings,
+                         FailedListing,
+                         testing::Values(FailureCase {FakeNetwork::kDomainList},
+                                         FailureCase {"LABNET"},
+                                         FailureCase {"adding"}));
 
-class ThreadCannotStart : public testing::TestWithParam<bool> {};
+class ThreadCannotStart : public testing::TestWithParam<bool>
+{
+};
 
 // Without a thread nothing is loading: the tree looks idle again, its owner
 // hears the end, and a domain keeps its expand button for another try.
@@ -629,13 +655,13 @@ TEST_P(ThreadCannotStart, TreeIsLeftIdle)
     NetworkBrowserRules rules(view, std::weak_ptr<tollmere::engine::Dispatcher>()); // no thread can report
     view.rules = &rules;
     if (domain) {
-        view.AddNodes(TreeNode::None, {NewTreeNode{"LABNET", NetworkBrowserRules::kDomainImage, -1, true}});
+        view.AddNodes(TreeNode::None, {NewTreeNode {"LABNET", NetworkBrowserRules::kDomainImage, -1, true}});
         view.expand(view.node("LABNET"));
-        EXPECT_EQ(view.calls, kBusyLook + Calls{"OnBegin"} + kIdleLook + Calls{"OnEnd"});
+        EXPECT_EQ(view.calls, kBusyLook + Calls {"OnBegin"} + kIdleLook + Calls {"OnEnd"});
         EXPECT_TRUE(view.HasChildren(view.node("LABNET")));
     } else {
         rules.Browse();
-        EXPECT_EQ(view.calls, kBusyLook + kIdleLook + Calls{"OnEnd"});
+        EXPECT_EQ(view.calls, kBusyLook + kIdleLook + Calls {"OnEnd"});
     }
     EXPECT_FALSE(rules.isBrowsing());
     EXPECT_TRUE(view.Enabled());
@@ -663,7 +689,7 @@ TEST_F(NetworkBrowserRulesTest, RemovingALoadingDomainStopsItsLoad)
     EXPECT_TRUE(view.calls.empty());
 
     view.remove(node("LABNET"));
-    EXPECT_EQ(view.calls, kIdleLook + Calls{"OnEnd"});
+    EXPECT_EQ(view.calls, kIdleLook + Calls {"OnEnd"});
     EXPECT_FALSE(rules.isBrowsing());
     const int insertions = view.insertions;
     net.release("LABNET");
@@ -712,7 +738,7 @@ TEST_F(NetworkBrowserRulesTest, DispatcherClosedWhileListing)
     other.calls.clear();
 
     tree.StopBrowsing();
-    EXPECT_EQ(other.calls, kIdleLook + Calls{"OnEnd"});
+    EXPECT_EQ(other.calls, kIdleLook + Calls {"OnEnd"});
     EXPECT_FALSE(tree.isBrowsing());
     EXPECT_EQ(other.insertions, 0);
 }

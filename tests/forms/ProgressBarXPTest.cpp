@@ -12,11 +12,11 @@ using namespace tollmere::forms;
 
 namespace {
 
-const BarColours kColours{{172, 168, 153}, {255, 255, 255}, {166, 202, 240}};
+const BarColours kColours {{172, 168, 153}, {255, 255, 255}, {166, 202, 240}};
 
 ProgressXPPicture bar(int width, int height, std::int16_t percent)
 {
-    return ProgressXPGeometry(PixelRect{0, 0, width, height}, percent, kColours);
+    return ProgressXPGeometry(PixelRect {0, 0, width, height}, percent, kColours);
 }
 
 // The blocks a full bar of this size holds.
@@ -35,7 +35,9 @@ struct PositionCase {
     std::int32_t storedMax, storedPosition, percent;
 };
 
-class ProgressBarXPPositionsTest : public testing::TestWithParam<PositionCase> {};
+class ProgressBarXPPositionsTest : public testing::TestWithParam<PositionCase>
+{
+};
 
 // Min, then Max, then Position, as a form's stream would set them.
 TEST_P(ProgressBarXPPositionsTest, NormaliseAndRoundHalfToEven)
@@ -51,15 +53,16 @@ TEST_P(ProgressBarXPPositionsTest, NormaliseAndRoundHalfToEven)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgressBarXPPositionsTest,
-    testing::Values(PositionCase{"empty", 0, 100, 0, 100, 0, 0},
-                    PositionCase{"one eighth: 12.5 rounds to even", 0, 8, 1, 8, 1, 12},
-                    PositionCase{"three eighths: 37.5 rounds to even", 0, 8, 3, 8, 3, 38},
-                    PositionCase{"above max stores max", 0, 100, 250, 100, 100, 100},
-                    PositionCase{"below min stores min", 10, 20, 5, 20, 10, 0},
-                    PositionCase{"max below min rises to min", 10, 5, 7, 10, 10, 0},
-                    PositionCase{"span beyond 32 bits", INT_MIN, INT_MAX, 0, INT_MAX, 0, 50},
-                    PositionCase{"whole 32-bit range, full", INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 100}));
+    Cases,
+    ProgressBarXPPositionsTest,
+    testing::Values(PositionCase {"empty", 0, 100, 0, 100, 0, 0},
+                    PositionCase {"one eighth: 12.5 rounds to even", 0, 8, 1, 8, 1, 12},
+                    PositionCase {"three eighths: 37.5 rounds to even", 0, 8, 3, 8, 3, 38},
+                    PositionCase {"above max stores max", 0, 100, 250, 100, 100, 100},
+                    PositionCase {"below min stores min", 10, 20, 5, 20, 10, 0},
+                    PositionCase {"max below min rises to min", 10, 5, 7, 10, 10, 0},
+                    PositionCase {"span beyond 32 bits", INT_MIN, INT_MAX, 0, INT_MAX, 0, 50},
+                    PositionCase {"whole 32-bit range, full", INT_MIN, INT_MAX, INT_MAX, INT_MAX, INT_MAX, 100}));
 
 TEST(ProgressBarXPPositions, MinAboveMaxMovesMaxAndPositionToMin)
 {
@@ -76,7 +79,8 @@ TEST(ProgressBarXPPositions, MinAboveMaxMovesMaxAndPositionToMin)
 
 namespace {
 
-class RecordingBar final : public BusyBar {
+class RecordingBar final : public BusyBar
+{
 public:
     int Position() const override { return m_positions.Position(); }
     void SetPosition(int value) override
@@ -99,7 +103,7 @@ TEST(AdvanceBusyBar, SweepsAndWrapsAtOneHundred)
         int step;
         int ticksPerSweep;
     };
-    for (const Case c : {Case{2, 50}, Case{1, 100}}) {
+    for (const Case c : {Case {2, 50}, Case {1, 100}}) {
         RecordingBar bar;
         std::vector<int> seen;
         for (int tick = 0; tick < c.ticksPerSweep; ++tick) {
@@ -125,7 +129,9 @@ struct GeometryCase {
     std::size_t full;
 };
 
-class ProgressXPGeometryTest : public testing::TestWithParam<GeometryCase> {};
+class ProgressXPGeometryTest : public testing::TestWithParam<GeometryCase>
+{
+};
 
 TEST_P(ProgressXPGeometryTest, BlockWidthAndCountOfAFullBar)
 {
@@ -134,13 +140,14 @@ TEST_P(ProgressXPGeometryTest, BlockWidthAndCountOfAFullBar)
     EXPECT_EQ(fullCount(c.width, c.height), c.full);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ProgressXPGeometryTest,
-                         testing::Values(GeometryCase{405, 11, 6, 67},  // the main window's bar
-                                         GeometryCase{148, 13, 8, 18},  // the dialog's bar
-                                         GeometryCase{100, 27, 16, 6},  // inner height 25: exactly 16, not 17
-                                         GeometryCase{4, 11, 6, 0},     // no wider than 4: no block
-                                         GeometryCase{405, 2, 0, 0},    // no height for a block
-                                         GeometryCase{405, 6, 3, 134}));
+INSTANTIATE_TEST_SUITE_P(Sizes,
+                         ProgressXPGeometryTest,
+                         testing::Values(GeometryCase {405, 11, 6, 67}, // the main window's bar
+                                         GeometryCase {148, 13, 8, 18}, // the dialog's bar
+                                         GeometryCase {100, 27, 16, 6}, // inner height 25: exactly 16, not 17
+                                         GeometryCase {4, 11, 6, 0},    // no wider than 4: no block
+                                         GeometryCase {405, 2, 0, 0},   // no height for a block
+                                         GeometryCase {405, 6, 3, 134}));
 
 TEST(ProgressXPGeometry, HalfABarRoundsTheCountToEven)
 {
@@ -150,14 +157,14 @@ TEST(ProgressXPGeometry, HalfABarRoundsTheCountToEven)
 
 TEST(ProgressXPGeometry, FramesTheTroughAndPlacesBlocksWithTwoColumnGaps)
 {
-    const ProgressXPPicture p = ProgressXPGeometry(PixelRect{10, 20, 415, 31}, 100, kColours);
-    EXPECT_EQ(p.frame, (PixelRect{10, 20, 415, 31}));
-    EXPECT_EQ(p.trough, (PixelRect{11, 21, 414, 30}));
+    const ProgressXPPicture p = ProgressXPGeometry(PixelRect {10, 20, 415, 31}, 100, kColours);
+    EXPECT_EQ(p.frame, (PixelRect {10, 20, 415, 31}));
+    EXPECT_EQ(p.trough, (PixelRect {11, 21, 414, 30}));
     EXPECT_EQ(p.frameColour, kColours.buttonShadow);
     EXPECT_EQ(p.troughColour, kColours.buttonHighlight);
     ASSERT_EQ(p.blockSpans.size(), 67u);
-    EXPECT_EQ(p.blockSpans[0], (PixelRect{12, 21, 16, 27}));
-    EXPECT_EQ(p.blockSpans[1], (PixelRect{18, 21, 22, 27}));
+    EXPECT_EQ(p.blockSpans[0], (PixelRect {12, 21, 16, 27}));
+    EXPECT_EQ(p.blockSpans[1], (PixelRect {18, 21, 22, 27}));
     // Every block row from the bar's third row to its third-last: one trough row free above and below.
     std::vector<int> rows;
     for (const BlockLine& line : p.lines)
@@ -171,7 +178,7 @@ TEST(ProgressXPGeometry, FramesTheTroughAndPlacesBlocksWithTwoColumnGaps)
 TEST(ProgressXPGeometry, BlocksNeverCrossTheFrame)
 {
     for (int width : {405, 406, 407, 60, 61, 62}) {
-        for (std::int16_t percent : {std::int16_t{100}, std::int16_t{1000}, std::int16_t{32767}}) {
+        for (std::int16_t percent : {std::int16_t {100}, std::int16_t {1000}, std::int16_t {32767}}) {
             const ProgressXPPicture p = bar(width, 11, percent);
             ASSERT_FALSE(p.blockSpans.empty());
             EXPECT_LE(p.blockSpans.back().right, width - 1) << width << " at " << percent;
@@ -190,8 +197,13 @@ TEST(ProgressXPGeometry, ShadesTheBlocksOfTheMainWindowsBar)
         if (line.y >= 0 && line.y < 11)
             byRow[static_cast<std::size_t>(line.y)] = line.colour;
     }
-    const std::vector<Rgb> expected{{131, 167, 205}, {156, 192, 230}, {166, 202, 240}, {141, 177, 215},
-                                    {116, 152, 190}, {91, 127, 165},  {66, 102, 140}};
+    const std::vector<Rgb> expected {{131, 167, 205},
+                                     {156, 192, 230},
+                                     {166, 202, 240},
+                                     {141, 177, 215},
+                                     {116, 152, 190},
+                                     {91, 127, 165},
+                                     {66, 102, 140}};
     EXPECT_EQ(std::vector<Rgb>(byRow.begin() + 2, byRow.begin() + 9), expected);
 }
 
@@ -201,23 +213,27 @@ struct BlockCase {
     int half; // the row painted by both loops
 };
 
-class BlockLinesTest : public testing::TestWithParam<BlockCase> {};
+class BlockLinesTest : public testing::TestWithParam<BlockCase>
+{
+};
 
 TEST_P(BlockLinesTest, StepAndHalfFollowTheHeight)
 {
     const BlockCase& c = GetParam();
-    const Rgb grey{120, 120, 120};
-    const std::vector<BlockLine> lines = BlockLines(PixelRect{0, 0, 6, c.height}, grey);
+    const Rgb grey {120, 120, 120};
+    const std::vector<BlockLine> lines = BlockLines(PixelRect {0, 0, 6, c.height}, grey);
     // The first loop draws rows 1..half, the second half..height+1.
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.half + (c.height + 2 - c.half)));
     EXPECT_EQ(lines[static_cast<std::size_t>(c.half - 1)].y, c.half);
     EXPECT_EQ(lines[static_cast<std::size_t>(c.half)].y, c.half);
     EXPECT_EQ(lines[static_cast<std::size_t>(c.half)].colour, LightenColor(grey, 25));
-    EXPECT_EQ(lines[static_cast<std::size_t>(c.half + 1)].colour, DarkenColor(LightenColor(grey, 25), static_cast<std::int16_t>(c.step)));
+    EXPECT_EQ(lines[static_cast<std::size_t>(c.half + 1)].colour,
+              DarkenColor(LightenColor(grey, 25), static_cast<std::int16_t>(c.step)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, BlockLinesTest,
-                         testing::Values(BlockCase{5, 30, 2}, BlockCase{7, 21, 4}, BlockCase{8, 19, 4}));
+INSTANTIATE_TEST_SUITE_P(Heights,
+                         BlockLinesTest,
+                         testing::Values(BlockCase {5, 30, 2}, BlockCase {7, 21, 4}, BlockCase {8, 19, 4}));
 
 // ---------------------------------------------------------------- colours
 
@@ -228,7 +244,9 @@ struct ShiftCase {
     Rgb darkened;
 };
 
-class ColourShiftTest : public testing::TestWithParam<ShiftCase> {};
+class ColourShiftTest : public testing::TestWithParam<ShiftCase>
+{
+};
 
 TEST_P(ColourShiftTest, ChannelsMoveTogetherOrNotAtAll)
 {
@@ -238,11 +256,12 @@ TEST_P(ColourShiftTest, ChannelsMoveTogetherOrNotAtAll)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ColourShiftTest,
-    testing::Values(ShiftCase{{166, 202, 240}, 25, {166, 202, 240}, {141, 177, 215}}, // blue would reach 255
-                    ShiftCase{{166, 202, 240}, 35, {166, 202, 240}, {131, 167, 205}},
-                    ShiftCase{{10, 100, 200}, 10, {20, 110, 210}, {10, 100, 200}},    // red would reach 0
-                    ShiftCase{{10, 100, 200}, 0, {10, 100, 200}, {10, 100, 200}},
+    Cases,
+    ColourShiftTest,
+    testing::Values(ShiftCase {{166, 202, 240}, 25, {166, 202, 240}, {141, 177, 215}}, // blue would reach 255
+                    ShiftCase {{166, 202, 240}, 35, {166, 202, 240}, {131, 167, 205}},
+                    ShiftCase {{10, 100, 200}, 10, {20, 110, 210}, {10, 100, 200}}, // red would reach 0
+                    ShiftCase {{10, 100, 200}, 0, {10, 100, 200}, {10, 100, 200}},
                     // A negative amount must not wrap a channel round.
-                    ShiftCase{{10, 100, 250}, -20, {10, 100, 250}, {10, 100, 250}},
-                    ShiftCase{{30, 100, 200}, -20, {10, 80, 180}, {50, 120, 220}}));
+                    ShiftCase {{10, 100, 250}, -20, {10, 100, 250}, {10, 100, 250}},
+                    ShiftCase {{30, 100, 200}, -20, {10, 80, 180}, {50, 120, 220}}));

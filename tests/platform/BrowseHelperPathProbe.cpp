@@ -4,7 +4,8 @@
 
 #include "platform/linux/BrowseHelperPath.h"
 
-int main() {
-  std::cout << tollmere::platform::browseHelperPath() << '\n';
-  return 0;
+int main()
+{
+    std::cout << tollmere::platform::browseHelperPath() << '\n';
+    return 0;
 }

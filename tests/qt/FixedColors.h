@@ -14,7 +14,8 @@ inline const QColor kCaption(166, 202, 240);
 inline const QColor kSentinel(255, 0, 255);
 
 // Installs kFrame, kTrough and the given caption colour as the system colours.
-class FixedColors {
+class FixedColors
+{
 public:
     explicit FixedColors(QColor caption = kCaption)
         : m_scope([caption](SystemColor index) {

@@ -19,7 +19,8 @@
 
 #include <memory>
 
-class TestComputerBrowser : public QObject {
+class TestComputerBrowser : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -108,8 +109,8 @@ void TestComputerBrowser::showAndList()
 void TestComputerBrowser::loadDomain(const QString& domain)
 {
     const QRect row = tree()->visualItemRect(node(domain));
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() - tree()->indentation() / 2, row.center().y()));
+    QTest::mouseClick(
+        tree()->viewport(), Qt::LeftButton, {}, QPoint(row.left() - tree()->indentation() / 2, row.center().y()));
     QTRY_VERIFY(!tree()->isBrowsing());
 }
 
@@ -264,8 +265,8 @@ void TestComputerBrowser::busyIndicatorFollowsDomainLoads()
     // A domain's computers bring it back.
     m_net->hold("LABNET");
     const QRect row = tree()->visualItemRect(node("LABNET"));
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() - tree()->indentation() / 2, row.center().y()));
+    QTest::mouseClick(
+        tree()->viewport(), Qt::LeftButton, {}, QPoint(row.left() - tree()->indentation() / 2, row.center().y()));
     QTRY_VERIFY(bar()->isVisible());
     QVERIFY(busyLabel()->isVisible());
     m_net->release("LABNET");
@@ -292,13 +293,13 @@ void TestComputerBrowser::okReturnsThePickedComputers_data()
     QTest::addColumn<QString>("answer");
 
     QTest::addRow("three ticked, in tick order")
-        << true << QStringList{"OTHERNET/HOST3", "LABNET/HOST4", "LABNET/HOST1"} << "HOST3,HOST4,HOST1";
-    QTest::addRow("one ticked") << true << QStringList{"LABNET/HOST2"} << "HOST2";
-    QTest::addRow("a ticked domain") << true << QStringList{"LABNET"} << "HOST1,HOST2,HOST4";
-    QTest::addRow("nothing ticked") << true << QStringList{} << "";
-    QTest::addRow("single, a computer") << false << QStringList{"OTHERNET/HOST3"} << "HOST3";
-    QTest::addRow("single, a domain") << false << QStringList{"LABNET"} << "";
-    QTest::addRow("single, nothing") << false << QStringList{} << "";
+        << true << QStringList {"OTHERNET/HOST3", "LABNET/HOST4", "LABNET/HOST1"} << "HOST3,HOST4,HOST1";
+    QTest::addRow("one ticked") << true << QStringList {"LABNET/HOST2"} << "HOST2";
+    QTest::addRow("a ticked domain") << true << QStringList {"LABNET"} << "HOST1,HOST2,HOST4";
+    QTest::addRow("nothing ticked") << true << QStringList {} << "";
+    QTest::addRow("single, a computer") << false << QStringList {"OTHERNET/HOST3"} << "HOST3";
+    QTest::addRow("single, a domain") << false << QStringList {"LABNET"} << "";
+    QTest::addRow("single, nothing") << false << QStringList {} << "";
 }
 
 void TestComputerBrowser::okReturnsThePickedComputers()
@@ -404,8 +405,8 @@ void TestComputerBrowser::eachShowingStartsAgain()
     m_net->hold("LABNET");
     loadDomain("OTHERNET"); // loaded already: nothing happens
     const QRect row = tree()->visualItemRect(node("LABNET"));
-    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() - tree()->indentation() / 2, row.center().y()));
+    QTest::mouseClick(
+        tree()->viewport(), Qt::LeftButton, {}, QPoint(row.left() - tree()->indentation() / 2, row.center().y()));
     QTRY_COMPARE(m_net->started("LABNET"), 1);
     QTest::mouseClick(control<QPushButton>("cxButton2"), Qt::LeftButton);
     QVERIFY(!m_form->isVisible());
@@ -444,11 +445,21 @@ void TestComputerBrowser::browseButtonFillsTheNameField_data()
     QTest::addColumn<QString>("name");  // the name field afterwards
     QTest::addColumn<bool>("submit");
 
-    QTest::addRow("OK with a computer") << "LABNET/HOST2" << "ok" << "HOST2" << true;
-    QTest::addRow("OK with a domain") << "LABNET" << "ok" << "" << false;
-    QTest::addRow("OK with nothing") << "" << "ok" << "" << false;
-    QTest::addRow("Cancel") << "LABNET/HOST2" << "cancel" << "typed" << true;
-    QTest::addRow("close box") << "LABNET/HOST2" << "close" << "typed" << true;
+    QTest::addRow("OK with a computer") << "LABNET/HOST2"
+                                        << "ok"
+                                        << "HOST2" << true;
+    QTest::addRow("OK with a domain") << "LABNET"
+                                      << "ok"
+                                      << "" << false;
+    QTest::addRow("OK with nothing") << ""
+                                     << "ok"
+                                     << "" << false;
+    QTest::addRow("Cancel") << "LABNET/HOST2"
+                            << "cancel"
+                            << "typed" << true;
+    QTest::addRow("close box") << "LABNET/HOST2"
+                               << "close"
+                               << "typed" << true;
 }
 
 void TestComputerBrowser::browseButtonFillsTheNameField()

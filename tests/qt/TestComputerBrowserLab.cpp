@@ -31,7 +31,8 @@ QTreeWidgetItem* child(const QTreeWidgetItem* domain, const QString& name)
 
 } // namespace
 
-class TestComputerBrowserLab : public QObject {
+class TestComputerBrowserLab : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -75,8 +76,8 @@ void TestComputerBrowserLab::picksAComputerOfTheLab()
         QTreeWidgetItem* domain = labnet.first();
         if (domain->childCount() == 0 && TNetworkBrowser::HasChildren(domain)) {
             const QRect row = tree->visualItemRect(domain);
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                              QPoint(row.left() - tree->indentation() / 2, row.center().y()));
+            QTest::mouseClick(
+                tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() - tree->indentation() / 2, row.center().y()));
             return false;
         }
         if (child(domain, QStringLiteral("HOST1")) == nullptr || child(domain, QStringLiteral("HOST2")) == nullptr) {

@@ -56,7 +56,8 @@ QColor windowColour()
 
 } // namespace
 
-class TestMainForm : public QObject {
+class TestMainForm : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -112,7 +113,7 @@ private:
 bool TestMainForm::isIdle() const
 {
     return m_form->FWorker == nullptr && !button("CancelButton")->isEnabled() && bar()->isHidden()
-        && !timer()->isActive() && bar()->Position() == 0;
+           && !timer()->isActive() && bar()->Position() == 0;
 }
 
 void TestMainForm::init()
@@ -140,8 +141,8 @@ void TestMainForm::startsIdleWithNoChecked()
 
     QVERIFY(radio("NoRadioButton")->isChecked());
     QVERIFY(!radio("YesRadioButton")->isChecked());
-    for (const char* name : {"UserNameLabel", "UserNameEdit", "PasswordLabel", "PasswordEdit", "DomainLabel",
-                             "DomainEdit"})
+    for (const char* name :
+         {"UserNameLabel", "UserNameEdit", "PasswordLabel", "PasswordEdit", "DomainLabel", "DomainEdit"})
         QVERIFY2(!control<QWidget>(name)->isEnabled(), name);
     for (const char* name : {"UserNameEdit", "PasswordEdit", "DomainEdit"})
         QCOMPARE(baseColour(edit(name)), buttonFace());
@@ -168,9 +169,9 @@ void TestMainForm::paintsWhiteWindowAndGreyPanels()
     auto at = [&](int x, int y) { return shot.pixelColor(qRound(x * scale), qRound(y * scale)); };
     QCOMPARE(at(4, 145), QColor(Qt::white)); // between the first two panels
     QCOMPARE(at(426, 300), QColor(Qt::white));
-    QCOMPARE(at(9 + 400, 88 + 50), buttonFace());   // step 1
-    QCOMPARE(at(9 + 400, 147 + 90), buttonFace());  // step 2
-    QCOMPARE(at(9 + 400, 247 + 60), buttonFace());  // step 3
+    QCOMPARE(at(9 + 400, 88 + 50), buttonFace());  // step 1
+    QCOMPARE(at(9 + 400, 147 + 90), buttonFace()); // step 2
+    QCOMPARE(at(9 + 400, 247 + 60), buttonFace()); // step 3
 
     QCOMPARE(textColour(control<QLabel>("Label4")), kRed);
     QCOMPARE(textColour(control<QLabel>("Label5")), kBlue);
@@ -196,8 +197,8 @@ void TestMainForm::textsFitBesideTheirNeighbours()
                      qPrintable(label->objectName() + " overlaps " + sibling->objectName()));
         }
     }
-    for (const char* name : {"ExitButton", "SubmitButton", "CancelButton", "EnableRadioButton",
-                             "DisableRadioButton", "RebootCheckBox"}) {
+    for (const char* name :
+         {"ExitButton", "SubmitButton", "CancelButton", "EnableRadioButton", "DisableRadioButton", "RebootCheckBox"}) {
         const auto* widget = control<QAbstractButton>(name);
         const int textWidth = widget->fontMetrics().horizontalAdvance(widget->text());
         QVERIFY2(textWidth < widget->width() - 16, name);
@@ -212,16 +213,25 @@ void TestMainForm::tabRunsThroughTheSteps()
     edit("ComputerNameEdit")->setFocus();
     QTRY_VERIFY(edit("ComputerNameEdit")->hasFocus());
 
-    QStringList visited{QStringLiteral("ComputerNameEdit")};
+    QStringList visited {QStringLiteral("ComputerNameEdit")};
     for (int i = 0; i < 12; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
     // A radio group is one stop: its checked button.
-    const QStringList expected{"ComputerNameEdit", "ComputerBrowseButton", "YesRadioButton", "UserNameEdit",
-                               "PasswordEdit", "DomainEdit", "SubmitButton", "EnableRadioButton",
-                               "RebootCheckBox", "ExitButton", "ComputerNameEdit", "ComputerBrowseButton",
-                               "YesRadioButton"};
+    const QStringList expected {"ComputerNameEdit",
+                                "ComputerBrowseButton",
+                                "YesRadioButton",
+                                "UserNameEdit",
+                                "PasswordEdit",
+                                "DomainEdit",
+                                "SubmitButton",
+                                "EnableRadioButton",
+                                "RebootCheckBox",
+                                "ExitButton",
+                                "ComputerNameEdit",
+                                "ComputerBrowseButton",
+                                "YesRadioButton"};
     QCOMPARE(visited, expected);
 }
 
@@ -275,8 +285,8 @@ void TestMainForm::credentialsFollowTheAnswer()
         }
     }
     QCOMPARE(radio("YesRadioButton")->isChecked(), enabled);
-    for (const char* name : {"UserNameLabel", "UserNameEdit", "PasswordLabel", "PasswordEdit", "DomainLabel",
-                             "DomainEdit"})
+    for (const char* name :
+         {"UserNameLabel", "UserNameEdit", "PasswordLabel", "PasswordEdit", "DomainLabel", "DomainEdit"})
         QVERIFY2(control<QWidget>(name)->isEnabled() == enabled, name);
     for (const char* name : {"UserNameEdit", "PasswordEdit", "DomainEdit"})
         QCOMPARE(baseColour(edit(name)), enabled ? windowColour() : buttonFace());
@@ -299,19 +309,19 @@ void TestMainForm::enterKeyFlow_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("focusTo"); // empty: a job starts
-    QTest::addRow("name with No submits") << false << kLocalFailure << "ComputerNameEdit" << int(Qt::Key_Return)
-                                          << QString();
-    QTest::addRow("name with No, keypad Enter") << false << kLocalFailure << "ComputerNameEdit"
-                                                << int(Qt::Key_Enter) << QString();
-    QTest::addRow("name with Yes moves on") << true << kLocalFailure << "ComputerNameEdit" << int(Qt::Key_Return)
-                                            << "UserNameEdit";
+    QTest::addRow("name with No submits")
+        << false << kLocalFailure << "ComputerNameEdit" << int(Qt::Key_Return) << QString();
+    QTest::addRow("name with No, keypad Enter")
+        << false << kLocalFailure << "ComputerNameEdit" << int(Qt::Key_Enter) << QString();
+    QTest::addRow("name with Yes moves on")
+        << true << kLocalFailure << "ComputerNameEdit" << int(Qt::Key_Return) << "UserNameEdit";
     QTest::addRow("user name moves on") << true << kLocalFailure << "UserNameEdit" << int(Qt::Key_Return)
                                         << "PasswordEdit";
     QTest::addRow("password moves on") << true << kLocalFailure << "PasswordEdit" << int(Qt::Key_Return)
                                        << "DomainEdit";
     QTest::addRow("domain submits") << true << kLocalFailure << "DomainEdit" << int(Qt::Key_Return) << QString();
-    QTest::addRow("domain submits with no name") << true << QString() << "DomainEdit" << int(Qt::Key_Return)
-                                                 << QString();
+    QTest::addRow("domain submits with no name")
+        << true << QString() << "DomainEdit" << int(Qt::Key_Return) << QString();
 }
 
 void TestMainForm::enterKeyFlow()
@@ -398,12 +408,14 @@ void TestMainForm::statusShowsWorkerTexts_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QColor>("colour");
-    QTest::addRow("status as given") << false << " CDROM drives enabled on  PC1 " << " CDROM drives enabled on  PC1 "
-                                     << kBlue;
-    QTest::addRow("error trimmed and wrapped") << true << "\r\nAccess is denied.\r\n" << "Error: (Access is denied.)"
-                                               << kRed;
-    QTest::addRow("error without text") << true << "" << "Error: ()" << kRed;
-    QTest::addRow("markup stays text") << true << "<b>bold</b>" << "Error: (<b>bold</b>)" << kRed;
+    QTest::addRow("status as given") << false << " CDROM drives enabled on  PC1 "
+                                     << " CDROM drives enabled on  PC1 " << kBlue;
+    QTest::addRow("error trimmed and wrapped") << true << "\r\nAccess is denied.\r\n"
+                                               << "Error: (Access is denied.)" << kRed;
+    QTest::addRow("error without text") << true << ""
+                                        << "Error: ()" << kRed;
+    QTest::addRow("markup stays text") << true << "<b>bold</b>"
+                                       << "Error: (<b>bold</b>)" << kRed;
 }
 
 void TestMainForm::statusShowsWorkerTexts()
@@ -491,8 +503,10 @@ void TestMainForm::linksOpenTheMakersPages_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("address");
-    QTest::addRow("banner") << "Image1" << "https://quorvane.example/Downloads.htm";
-    QTest::addRow("sibling product") << "Label5" << "https://quorvane.example/Fleetwarden.htm?Source=Tollmere";
+    QTest::addRow("banner") << "Image1"
+                            << "https://quorvane.example/Downloads.htm";
+    QTest::addRow("sibling product") << "Label5"
+                                     << "https://quorvane.example/Fleetwarden.htm?Source=Tollmere";
 }
 
 void TestMainForm::linksOpenTheMakersPages()
@@ -576,8 +590,8 @@ void TestMainForm::iconHasThreeSizesInTwoDepths()
         found.append({quint8(data[entry]), quint8(data[entry + 1]), word(entry + 6)});
     }
     std::sort(found.begin(), found.end());
-    const QList<std::tuple<int, int, int>> expected{{16, 16, 8},  {16, 16, 32}, {32, 32, 8},
-                                                    {32, 32, 32}, {48, 48, 8},  {48, 48, 32}};
+    const QList<std::tuple<int, int, int>> expected {
+        {16, 16, 8}, {16, 16, 32}, {32, 32, 8}, {32, 32, 32}, {48, 48, 8}, {48, 48, 32}};
     QCOMPARE(found, expected);
 
     // Every image decodes.
@@ -591,7 +605,7 @@ void TestMainForm::iconHasThreeSizesInTwoDepths()
     QList<QSize> sizes = m_form->windowIcon().availableSizes();
     std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
     sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-    QCOMPARE(sizes, (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+    QCOMPARE(sizes, (QList<QSize> {QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
 }
 
 // The worker's callback is still queued when the window goes: the worker is

@@ -34,7 +34,8 @@ QString env(const char* name)
 
 } // namespace
 
-class TestMainFormLab : public QObject {
+class TestMainFormLab : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -58,7 +59,7 @@ private:
     bool isIdle() const
     {
         return m_form->FWorker == nullptr && !control<QPushButton>("CancelButton")->isEnabled()
-            && control<TProgressBarXP>("StatusProgressBar")->isHidden();
+               && control<TProgressBarXP>("StatusProgressBar")->isHidden();
     }
     void type(const char* edit, const QString& text) const
     {
@@ -96,7 +97,7 @@ void TestMainFormLab::cleanup()
 void TestMainFormLab::changeShowsTheOutcome_data()
 {
     QTest::addColumn<QString>("host");
-    QTest::addColumn<int>("before");     // Start as the job finds it
+    QTest::addColumn<int>("before"); // Start as the job finds it
     QTest::addColumn<bool>("disable");
     QTest::addColumn<QString>("account"); // "admin" or "user"
     QTest::addColumn<bool>("answerNo");   // "No" checked again after typing the account
@@ -207,8 +208,8 @@ void TestMainFormLab::domainChangeGoesByKerberos()
         QSKIP("the lab has no domain controller");
     const std::string user = labEnv("TOLLMERE_LAB_DC_ADMIN_USER");
     const std::string realm = labEnv("TOLLMERE_LAB_REALM");
-    const NetRegistry independent(host.toStdString(), user, labEnv("TOLLMERE_LAB_DC_ADMIN_PASSWORD"),
-                                  labEnv("TOLLMERE_LAB_DC_DOMAIN"));
+    const NetRegistry independent(
+        host.toStdString(), user, labEnv("TOLLMERE_LAB_DC_ADMIN_PASSWORD"), labEnv("TOLLMERE_LAB_DC_DOMAIN"));
     struct PutBack {
         const NetRegistry& registry;
         ~PutBack()
@@ -217,11 +218,11 @@ void TestMainFormLab::domainChangeGoesByKerberos()
             tollmere::labtest::labCommand("dc ntlm on");
             registry.setStart(3);
         }
-    } putBack{independent};
+    } putBack {independent};
     tollmere::labtest::labCommand(ntlm ? "dc ntlm on" : "dc ntlm off");
     if (!account) {
-        const std::string kinit = "printf '%s\\n' \"$TOLLMERE_LAB_DC_ADMIN_PASSWORD\" | kinit '" + user + "@" + realm
-            + "' >/dev/null 2>&1";
+        const std::string kinit
+            = "printf '%s\\n' \"$TOLLMERE_LAB_DC_ADMIN_PASSWORD\" | kinit '" + user + "@" + realm + "' >/dev/null 2>&1";
         QCOMPARE(std::system(kinit.c_str()), 0);
     }
 

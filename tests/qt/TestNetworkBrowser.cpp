@@ -39,7 +39,8 @@ QColor buttonFace()
 
 } // namespace
 
-class TestNetworkBrowser : public QObject {
+class TestNetworkBrowser : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -175,8 +176,8 @@ void TestNetworkBrowser::listDomains()
 void TestNetworkBrowser::clickExpander(QTreeWidgetItem* item)
 {
     const QRect row = m_tree->visualItemRect(item);
-    QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() - m_tree->indentation() / 2, row.center().y()));
+    QTest::mouseClick(
+        m_tree->viewport(), Qt::LeftButton, {}, QPoint(row.left() - m_tree->indentation() / 2, row.center().y()));
 }
 
 void TestNetworkBrowser::loadDomain(const QString& domain)
@@ -287,14 +288,14 @@ void TestNetworkBrowser::expandingLoadsComputers_data()
     QTest::addColumn<int>("domainState");
     QTest::addColumn<int>("computerState");
 
-    QTest::addRow("multiple, three computers") << true << "LABNET" << QStringList{"HOST1", "HOST2", "HOST4"}
+    QTest::addRow("multiple, three computers") << true << "LABNET" << QStringList {"HOST1", "HOST2", "HOST4"}
                                                << TNetworkBrowser::kUnticked << TNetworkBrowser::kUnticked;
-    QTest::addRow("single, three computers") << false << "LABNET" << QStringList{"HOST1", "HOST2", "HOST4"}
+    QTest::addRow("single, three computers") << false << "LABNET" << QStringList {"HOST1", "HOST2", "HOST4"}
                                              << TNetworkBrowser::kNoStateImage << TNetworkBrowser::kNoStateImage;
     // No box for a domain until loading found one of its computers.
-    QTest::addRow("multiple, empty") << true << "EMPTY" << QStringList{} << TNetworkBrowser::kNoStateImage
+    QTest::addRow("multiple, empty") << true << "EMPTY" << QStringList {} << TNetworkBrowser::kNoStateImage
                                      << TNetworkBrowser::kNoStateImage;
-    QTest::addRow("single, empty") << false << "EMPTY" << QStringList{} << TNetworkBrowser::kNoStateImage
+    QTest::addRow("single, empty") << false << "EMPTY" << QStringList {} << TNetworkBrowser::kNoStateImage
                                    << TNetworkBrowser::kNoStateImage;
 }
 
@@ -361,7 +362,7 @@ void TestNetworkBrowser::busyTreeStartsNoSecondLoad()
     QVERIFY(!m_tree->isEnabled());
     QCOMPARE(m_tree->cursor().shape(), Qt::WaitCursor);
 
-    clickExpander(node("OTHERNET")); // a disabled tree takes no clicks
+    clickExpander(node("OTHERNET"));     // a disabled tree takes no clicks
     node("OTHERNET")->setExpanded(true); // nor does an expansion from elsewhere start a load
     m_net->release("LABNET");
     QTRY_VERIFY(!m_tree->isBrowsing());
@@ -381,37 +382,36 @@ void TestNetworkBrowser::multipleSelection_data()
 
     const QString none = "LABNET=3 HOST1=3 HOST2=3 HOST4=3 OTHERNET=-1 EMPTY=-1";
     QTest::addRow("boxes tick in click order")
-        << QStringList{"box:LABNET/HOST2", "box:LABNET/HOST1"} << QStringList{"HOST2", "HOST1"}
+        << QStringList {"box:LABNET/HOST2", "box:LABNET/HOST1"} << QStringList {"HOST2", "HOST1"}
         << "LABNET=3 HOST1=2 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1";
-    QTest::addRow("second click unticks") << QStringList{"box:LABNET/HOST1", "box:LABNET/HOST1"} << QStringList{}
-                                          << none;
-    QTest::addRow("right button ticks too") << QStringList{"right:LABNET/HOST4"} << QStringList{"HOST4"}
+    QTest::addRow("second click unticks")
+        << QStringList {"box:LABNET/HOST1", "box:LABNET/HOST1"} << QStringList {} << none;
+    QTest::addRow("right button ticks too") << QStringList {"right:LABNET/HOST4"} << QStringList {"HOST4"}
                                             << "LABNET=3 HOST1=3 HOST2=3 HOST4=2 OTHERNET=-1 EMPTY=-1";
-    QTest::addRow("double click ticks twice") << QStringList{"double:LABNET/HOST1"} << QStringList{} << none;
-    QTest::addRow("label selects without ticking") << QStringList{"label:LABNET/HOST1"} << QStringList{} << none;
-    QTest::addRow("space ticks the selected node")
-        << QStringList{"space:LABNET/HOST2"} << QStringList{"HOST2"}
-        << "LABNET=3 HOST1=3 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1";
+    QTest::addRow("double click ticks twice") << QStringList {"double:LABNET/HOST1"} << QStringList {} << none;
+    QTest::addRow("label selects without ticking") << QStringList {"label:LABNET/HOST1"} << QStringList {} << none;
+    QTest::addRow("space ticks the selected node") << QStringList {"space:LABNET/HOST2"} << QStringList {"HOST2"}
+                                                   << "LABNET=3 HOST1=3 HOST2=2 HOST4=3 OTHERNET=-1 EMPTY=-1";
     QTest::addRow("domain ticks its unticked computers in tree order")
-        << QStringList{"box:LABNET/HOST4", "box:LABNET"} << QStringList{"HOST4", "HOST1", "HOST2"}
+        << QStringList {"box:LABNET/HOST4", "box:LABNET"} << QStringList {"HOST4", "HOST1", "HOST2"}
         << "LABNET=2 HOST1=2 HOST2=2 HOST4=2 OTHERNET=-1 EMPTY=-1";
     QTest::addRow("unticking the domain unticks all")
-        << QStringList{"box:LABNET/HOST1", "box:LABNET", "box:LABNET"} << QStringList{} << none;
-    QTest::addRow("space on the domain") << QStringList{"space:LABNET"} << QStringList{"HOST1", "HOST2", "HOST4"}
+        << QStringList {"box:LABNET/HOST1", "box:LABNET", "box:LABNET"} << QStringList {} << none;
+    QTest::addRow("space on the domain") << QStringList {"space:LABNET"} << QStringList {"HOST1", "HOST2", "HOST4"}
                                          << "LABNET=2 HOST1=2 HOST2=2 HOST4=2 OTHERNET=-1 EMPTY=-1";
     // The domain's box does not follow its computers, either way.
     QTest::addRow("every computer by hand leaves the domain unticked")
-        << QStringList{"box:LABNET/HOST1", "box:LABNET/HOST2", "box:LABNET/HOST4"}
-        << QStringList{"HOST1", "HOST2", "HOST4"} << "LABNET=3 HOST1=2 HOST2=2 HOST4=2 OTHERNET=-1 EMPTY=-1";
+        << QStringList {"box:LABNET/HOST1", "box:LABNET/HOST2", "box:LABNET/HOST4"}
+        << QStringList {"HOST1", "HOST2", "HOST4"} << "LABNET=3 HOST1=2 HOST2=2 HOST4=2 OTHERNET=-1 EMPTY=-1";
     QTest::addRow("unticking one leaves the domain ticked")
-        << QStringList{"box:LABNET", "box:LABNET/HOST2"} << QStringList{"HOST1", "HOST4"}
+        << QStringList {"box:LABNET", "box:LABNET/HOST2"} << QStringList {"HOST1", "HOST4"}
         << "LABNET=2 HOST1=2 HOST2=3 HOST4=2 OTHERNET=-1 EMPTY=-1";
-    QTest::addRow("unloaded domain has no box to click") << QStringList{"box:OTHERNET", "space:OTHERNET"}
-                                                       << QStringList{} << none;
-    QTest::addRow("empty domain has no box to click") << QStringList{"box:EMPTY", "space:EMPTY"} << QStringList{}
-                                                    << none;
+    QTest::addRow("unloaded domain has no box to click")
+        << QStringList {"box:OTHERNET", "space:OTHERNET"} << QStringList {} << none;
+    QTest::addRow("empty domain has no box to click")
+        << QStringList {"box:EMPTY", "space:EMPTY"} << QStringList {} << none;
     // A press below every node selects nothing, so it ticks nothing either.
-    QTest::addRow("click below the nodes") << QStringList{"label:LABNET/HOST1", "below"} << QStringList{} << none;
+    QTest::addRow("click below the nodes") << QStringList {"label:LABNET/HOST1", "below"} << QStringList {} << none;
 }
 
 void TestNetworkBrowser::multipleSelection()
@@ -443,14 +443,14 @@ void TestNetworkBrowser::singleSelection_data()
     QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QStringList>("picked");
 
-    QTest::addRow("a computer") << QStringList{"label:LABNET/HOST2"} << QStringList{"HOST2"};
-    QTest::addRow("the last computer selected") << QStringList{"label:LABNET/HOST2", "label:OTHERNET/HOST3"}
-                                                << QStringList{"HOST3"};
-    QTest::addRow("a domain empties the pick") << QStringList{"label:LABNET/HOST2", "label:OTHERNET"}
-                                               << QStringList{};
+    QTest::addRow("a computer") << QStringList {"label:LABNET/HOST2"} << QStringList {"HOST2"};
+    QTest::addRow("the last computer selected")
+        << QStringList {"label:LABNET/HOST2", "label:OTHERNET/HOST3"} << QStringList {"HOST3"};
+    QTest::addRow("a domain empties the pick")
+        << QStringList {"label:LABNET/HOST2", "label:OTHERNET"} << QStringList {};
     // Boxes and space belong to multiple selection; the press still selects.
-    QTest::addRow("space does not untick") << QStringList{"space:LABNET/HOST1"} << QStringList{"HOST1"};
-    QTest::addRow("a press left of the label selects") << QStringList{"box:LABNET/HOST4"} << QStringList{"HOST4"};
+    QTest::addRow("space does not untick") << QStringList {"space:LABNET/HOST1"} << QStringList {"HOST1"};
+    QTest::addRow("a press left of the label selects") << QStringList {"box:LABNET/HOST4"} << QStringList {"HOST4"};
 }
 
 void TestNetworkBrowser::singleSelection()
@@ -477,19 +477,19 @@ void TestNetworkBrowser::nodesKeepTheBoxesOfTheirMode()
     QCOMPARE(states(), QStringLiteral("LABNET=3 HOST1=3 HOST2=3 HOST4=3 OTHERNET=-1 HOST3=-1 EMPTY=-1"));
 
     act("space:OTHERNET/HOST3"); // no box: nothing to tick
-    QCOMPARE(names(), QStringList{});
+    QCOMPARE(names(), QStringList {});
 
     m_tree->SetbMultiSelect(false);
     act("label:LABNET/HOST1"); // single selection now, although HOST1 has a box
-    QCOMPARE(names(), QStringList{"HOST1"});
+    QCOMPARE(names(), QStringList {"HOST1"});
     QCOMPARE(TNetworkBrowser::StateIndex(node("LABNET/HOST1")), TNetworkBrowser::kUnticked);
 
     // Back to multiple: ticking the picked node does not list it twice.
     m_tree->SetbMultiSelect(true);
     act("box:LABNET/HOST1");
-    QCOMPARE(names(), QStringList{"HOST1"});
+    QCOMPARE(names(), QStringList {"HOST1"});
     act("box:LABNET/HOST1");
-    QCOMPARE(names(), QStringList{});
+    QCOMPARE(names(), QStringList {});
 }
 
 // The column that TreeMouseDown tests is where the box is drawn, at every level.
@@ -573,7 +573,8 @@ void TestNetworkBrowser::drawsLinesBetweenTheNodes()
 
     const QRect first = m_tree->visualItemRect(node("LABNET/HOST1"));
     const int own = indent + indent / 2; // the middle of a computer's own column
-    QVERIFY(drawnIn(QRect(QPoint(own + 2, middleY(node("LABNET/HOST1"))), QPoint(2 * indent - 1, middleY(node("LABNET/HOST1"))))));
+    QVERIFY(drawnIn(
+        QRect(QPoint(own + 2, middleY(node("LABNET/HOST1"))), QPoint(2 * indent - 1, middleY(node("LABNET/HOST1"))))));
     QVERIFY(drawnIn(QRect(QPoint(own, first.top()), QPoint(own, middleY(node("LABNET/HOST1")) - 1))));
     QVERIFY(drawnIn(QRect(QPoint(indent / 2, first.top()), QPoint(indent / 2, first.bottom()))));
 
@@ -701,7 +702,7 @@ void TestNetworkBrowser::editingALabelChangesTheName()
     loadDomain("LABNET");
     QTreeWidgetItem* host = node("LABNET/HOST2");
     act(multi ? "box:LABNET/HOST2" : "label:LABNET/HOST2");
-    QCOMPARE(names(), QStringList{"HOST2"});
+    QCOMPARE(names(), QStringList {"HOST2"});
 
     // A click on the selected node's box does not open its label.
     act("box:LABNET/HOST2");
@@ -720,7 +721,7 @@ void TestNetworkBrowser::editingALabelChangesTheName()
     QTest::keyClicks(editor, QStringLiteral("FILESERVER"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(host->text(0), QStringLiteral("FILESERVER"));
-    QCOMPARE(names(), QStringList{"FILESERVER"});
+    QCOMPARE(names(), QStringList {"FILESERVER"});
 }
 
 // Disabling the focused tree moves the focus away; a keyboard user who
@@ -752,7 +753,7 @@ void TestNetworkBrowser::keyboardExpansionKeepsTheFocus()
     QVERIFY(m_tree->hasFocus());
     QTest::keyClick(m_tree.get(), Qt::Key_Down);
     QTest::keyClick(m_tree.get(), Qt::Key_Space);
-    QCOMPARE(names(), QStringList{"HOST1"});
+    QCOMPARE(names(), QStringList {"HOST1"});
 
     // Moved on by the user meanwhile: the focus stays where the user put it.
     m_tree->setCurrentItem(node("OTHERNET"));

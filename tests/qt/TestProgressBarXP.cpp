@@ -11,7 +11,8 @@
 namespace {
 
 // Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+class PaintCounter : public QObject
+{
 public:
     int count = 0;
 
@@ -26,7 +27,8 @@ protected:
 
 } // namespace
 
-class TestProgressBarXP : public QObject {
+class TestProgressBarXP : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -50,39 +52,39 @@ void TestProgressBarXP::settersNormalise_data()
     constexpr int lowest = std::numeric_limits<int>::min();
     constexpr int highest = std::numeric_limits<int>::max();
 
-    QTest::addRow("as constructed") << QStringList{} << 0 << 100 << 0 << 0;
-    QTest::addRow("position within range") << QStringList{"Position=40"} << 0 << 100 << 40 << 40;
+    QTest::addRow("as constructed") << QStringList {} << 0 << 100 << 0 << 0;
+    QTest::addRow("position within range") << QStringList {"Position=40"} << 0 << 100 << 40 << 40;
     QTest::addRow("min above max moves max and position")
-        << QStringList{"Position=40", "MinPosition=150"} << 150 << 150 << 150 << 0;
+        << QStringList {"Position=40", "MinPosition=150"} << 150 << 150 << 150 << 0;
     QTest::addRow("max below min is raised back to min")
-        << QStringList{"MinPosition=20", "Position=60", "MaxPosition=10"} << 20 << 20 << 20 << 0;
-    QTest::addRow("position above max stores max") << QStringList{"Position=150"} << 0 << 100 << 100 << 100;
+        << QStringList {"MinPosition=20", "Position=60", "MaxPosition=10"} << 20 << 20 << 20 << 0;
+    QTest::addRow("position above max stores max") << QStringList {"Position=150"} << 0 << 100 << 100 << 100;
     QTest::addRow("position below min stores min")
-        << QStringList{"MinPosition=10", "Position=5"} << 10 << 100 << 10 << 0;
+        << QStringList {"MinPosition=10", "Position=5"} << 10 << 100 << 10 << 0;
     QTest::addRow("raising min drags position along")
-        << QStringList{"Position=5", "MinPosition=10"} << 10 << 100 << 10 << 0;
+        << QStringList {"Position=5", "MinPosition=10"} << 10 << 100 << 10 << 0;
     QTest::addRow("lowering max drags position along")
-        << QStringList{"Position=90", "MaxPosition=50"} << 0 << 50 << 50 << 100;
+        << QStringList {"Position=90", "MaxPosition=50"} << 0 << 50 << 50 << 100;
     QTest::addRow("1 of 0..8: 12.5 rounds to even 12")
-        << QStringList{"MaxPosition=8", "Position=1"} << 0 << 8 << 1 << 12;
+        << QStringList {"MaxPosition=8", "Position=1"} << 0 << 8 << 1 << 12;
     QTest::addRow("3 of 0..8: 37.5 rounds to even 38")
-        << QStringList{"MaxPosition=8", "Position=3"} << 0 << 8 << 3 << 38;
+        << QStringList {"MaxPosition=8", "Position=3"} << 0 << 8 << 3 << 38;
     QTest::addRow("5 of 0..8: 62.5 rounds to even 62")
-        << QStringList{"MaxPosition=8", "Position=5"} << 0 << 8 << 5 << 62;
-    QTest::addRow("1 of 0..3: 33.3 rounds down") << QStringList{"MaxPosition=3", "Position=1"} << 0 << 3 << 1 << 33;
-    QTest::addRow("2 of 0..3: 66.7 rounds up") << QStringList{"MaxPosition=3", "Position=2"} << 0 << 3 << 2 << 67;
-    QTest::addRow("negative range")
-        << QStringList{"MinPosition=-50", "MaxPosition=50", "Position=0"} << -50 << 50 << 0 << 50;
-    QTest::addRow("empty range") << QStringList{"MinPosition=5", "MaxPosition=5", "Position=5"} << 5 << 5 << 5 << 0;
+        << QStringList {"MaxPosition=8", "Position=5"} << 0 << 8 << 5 << 62;
+    QTest::addRow("1 of 0..3: 33.3 rounds down") << QStringList {"MaxPosition=3", "Position=1"} << 0 << 3 << 1 << 33;
+    QTest::addRow("2 of 0..3: 66.7 rounds up") << QStringList {"MaxPosition=3", "Position=2"} << 0 << 3 << 2 << 67;
+    QTest::addRow("negative range") << QStringList {"MinPosition=-50", "MaxPosition=50", "Position=0"} << -50 << 50 << 0
+                                    << 50;
+    QTest::addRow("empty range") << QStringList {"MinPosition=5", "MaxPosition=5", "Position=5"} << 5 << 5 << 5 << 0;
     // The span of the whole 32-bit range does not fit 32 bits.
-    QTest::addRow("whole 32-bit range")
-        << QStringList{QStringLiteral("MinPosition=%1").arg(lowest), QStringLiteral("MaxPosition=%1").arg(highest),
-                       "Position=0"}
-        << lowest << highest << 0 << 50;
-    QTest::addRow("whole 32-bit range, full")
-        << QStringList{QStringLiteral("MinPosition=%1").arg(lowest), QStringLiteral("MaxPosition=%1").arg(highest),
-                       QStringLiteral("Position=%1").arg(highest)}
-        << lowest << highest << highest << 100;
+    QTest::addRow("whole 32-bit range") << QStringList {QStringLiteral("MinPosition=%1").arg(lowest),
+                                                        QStringLiteral("MaxPosition=%1").arg(highest),
+                                                        "Position=0"}
+                                        << lowest << highest << 0 << 50;
+    QTest::addRow("whole 32-bit range, full") << QStringList {QStringLiteral("MinPosition=%1").arg(lowest),
+                                                              QStringLiteral("MaxPosition=%1").arg(highest),
+                                                              QStringLiteral("Position=%1").arg(highest)}
+                                              << lowest << highest << highest << 100;
 }
 
 void TestProgressBarXP::settersNormalise()

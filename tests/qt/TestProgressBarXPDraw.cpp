@@ -67,7 +67,8 @@ QString rgbText(QRgb rgb)
 
 } // namespace
 
-class TestProgressBarXPDraw : public QObject {
+class TestProgressBarXPDraw : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -154,26 +155,51 @@ void TestProgressBarXPDraw::blockRowsAreShadedAroundTheCaptionColour_data()
 
     // Lightening after row 3 is refused (blue would reach 255), and so is the
     // caption lightened by 25: row 4 ends in the caption colour itself.
-    QTest::addRow("405x11 caption 166,202,240")
-        << 405 << 11 << QColor(166, 202, 240)
-        << QList<QRgb>{f, t, qRgb(131, 167, 205), qRgb(156, 192, 230), qRgb(166, 202, 240), qRgb(141, 177, 215),
-                       qRgb(116, 152, 190), qRgb(91, 127, 165), qRgb(66, 102, 140), t, f};
+    QTest::addRow("405x11 caption 166,202,240") << 405 << 11 << QColor(166, 202, 240)
+                                                << QList<QRgb> {f,
+                                                                t,
+                                                                qRgb(131, 167, 205),
+                                                                qRgb(156, 192, 230),
+                                                                qRgb(166, 202, 240),
+                                                                qRgb(141, 177, 215),
+                                                                qRgb(116, 152, 190),
+                                                                qRgb(91, 127, 165),
+                                                                qRgb(66, 102, 140),
+                                                                t,
+                                                                f};
     // Block height 8: step 19, half 4.
-    QTest::addRow("148x13 caption 166,202,240")
-        << 148 << 13 << QColor(166, 202, 240)
-        << QList<QRgb>{f, t, qRgb(131, 167, 205), qRgb(150, 186, 224), qRgb(169, 205, 243), qRgb(166, 202, 240),
-                       qRgb(147, 183, 221), qRgb(128, 164, 202), qRgb(109, 145, 183), qRgb(90, 126, 164),
-                       qRgb(71, 107, 145), t, f};
+    QTest::addRow("148x13 caption 166,202,240") << 148 << 13 << QColor(166, 202, 240)
+                                                << QList<QRgb> {f,
+                                                                t,
+                                                                qRgb(131, 167, 205),
+                                                                qRgb(150, 186, 224),
+                                                                qRgb(169, 205, 243),
+                                                                qRgb(166, 202, 240),
+                                                                qRgb(147, 183, 221),
+                                                                qRgb(128, 164, 202),
+                                                                qRgb(109, 145, 183),
+                                                                qRgb(90, 126, 164),
+                                                                qRgb(71, 107, 145),
+                                                                t,
+                                                                f};
     QTest::addRow("405x11 grey 100: nothing refused")
         << 405 << 11 << QColor(100, 100, 100)
-        << QList<QRgb>{f, t, grey(65), grey(90), grey(125), grey(100), grey(75), grey(50), grey(25), t, f};
+        << QList<QRgb> {f, t, grey(65), grey(90), grey(125), grey(100), grey(75), grey(50), grey(25), t, f};
     QTest::addRow("405x11 grey 30: darkening refused near 0")
         << 405 << 11 << QColor(30, 30, 30)
-        << QList<QRgb>{f, t, grey(30), grey(55), grey(55), grey(30), grey(5), grey(5), grey(5), t, f};
-    QTest::addRow("405x11 caption 10,120,200: red alone stops darkening")
-        << 405 << 11 << QColor(10, 120, 200)
-        << QList<QRgb>{f, t, qRgb(10, 120, 200), qRgb(35, 145, 225), qRgb(35, 145, 225), qRgb(10, 120, 200),
-                       qRgb(10, 120, 200), qRgb(10, 120, 200), qRgb(10, 120, 200), t, f};
+        << QList<QRgb> {f, t, grey(30), grey(55), grey(55), grey(30), grey(5), grey(5), grey(5), t, f};
+    QTest::addRow("405x11 caption 10,120,200: red alone stops darkening") << 405 << 11 << QColor(10, 120, 200)
+                                                                          << QList<QRgb> {f,
+                                                                                          t,
+                                                                                          qRgb(10, 120, 200),
+                                                                                          qRgb(35, 145, 225),
+                                                                                          qRgb(35, 145, 225),
+                                                                                          qRgb(10, 120, 200),
+                                                                                          qRgb(10, 120, 200),
+                                                                                          qRgb(10, 120, 200),
+                                                                                          qRgb(10, 120, 200),
+                                                                                          t,
+                                                                                          f};
 }
 
 void TestProgressBarXPDraw::blockRowsAreShadedAroundTheCaptionColour()
@@ -240,14 +266,14 @@ void TestProgressBarXPDraw::blockLinesFollowHeight_data()
     QTest::addColumn<QList<int>>("rows"); // grey level per row offset from the top; -1 untouched
 
     // Caption grey 100: darkened by 35 it starts at 65, lightened by 25 it is 125.
-    QTest::addRow("height 5: half 2, step 30") << 5 << 6 << QList<int>{-1, 65, 125, 95, 65, 35, 5, -1};
+    QTest::addRow("height 5: half 2, step 30") << 5 << 6 << QList<int> {-1, 65, 125, 95, 65, 35, 5, -1};
     QTest::addRow("height 7: half 3.5 rounds to 4, step 21")
-        << 7 << 6 << QList<int>{-1, 65, 86, 107, 125, 104, 83, 62, 41, -1};
-    QTest::addRow("height 4: step 37.5 rounds to even 38") << 4 << 6 << QList<int>{-1, 65, 125, 87, 49, 11, -1};
-    QTest::addRow("height 1: half 0.5 rounds to even 0") << 1 << 6 << QList<int>{125, 125, 125, -1};
-    QTest::addRow("height 0") << 0 << 6 << QList<int>{125, 125, -1};
-    QTest::addRow("height -3: nothing") << -3 << 6 << QList<int>{-1, -1};
-    QTest::addRow("width 0: nothing") << 5 << 0 << QList<int>{-1, -1, -1, -1, -1, -1, -1, -1};
+        << 7 << 6 << QList<int> {-1, 65, 86, 107, 125, 104, 83, 62, 41, -1};
+    QTest::addRow("height 4: step 37.5 rounds to even 38") << 4 << 6 << QList<int> {-1, 65, 125, 87, 49, 11, -1};
+    QTest::addRow("height 1: half 0.5 rounds to even 0") << 1 << 6 << QList<int> {125, 125, 125, -1};
+    QTest::addRow("height 0") << 0 << 6 << QList<int> {125, 125, -1};
+    QTest::addRow("height -3: nothing") << -3 << 6 << QList<int> {-1, -1};
+    QTest::addRow("width 0: nothing") << 5 << 0 << QList<int> {-1, -1, -1, -1, -1, -1, -1, -1};
 }
 
 void TestProgressBarXPDraw::blockLinesFollowHeight()
@@ -302,8 +328,7 @@ void TestProgressBarXPDraw::colourShiftMovesAllChannelsOrNone_data()
         << true << QColor(100, 150, 200, 50) << 25 << QColor(125, 175, 225);
     QTest::addRow("refused translucent colour comes back opaque")
         << false << QColor(10, 150, 200, 50) << 25 << QColor(10, 150, 200);
-    QTest::addRow("HSV colour comes back as RGB")
-        << false << QColor::fromHsv(0, 255, 200) << 35 << QColor(200, 0, 0);
+    QTest::addRow("HSV colour comes back as RGB") << false << QColor::fromHsv(0, 255, 200) << 35 << QColor(200, 0, 0);
 }
 
 void TestProgressBarXPDraw::colourShiftMovesAllChannelsOrNone()

@@ -17,7 +17,8 @@ namespace {
 enum class Outcome { Pending, Returned, Closed, Threw };
 
 // A worker thread that makes one call through the dispatcher and records how it ended.
-class OneCall {
+class OneCall
+{
 public:
     OneCall(std::shared_ptr<QtDispatcher> dispatcher, std::function<void()> fn)
         : m_thread([this, dispatcher = std::move(dispatcher), fn = std::move(fn)] {
@@ -35,7 +36,7 @@ public:
     }
     ~OneCall() { m_thread.join(); }
 
-    std::atomic<Outcome> outcome{Outcome::Pending};
+    std::atomic<Outcome> outcome {Outcome::Pending};
     std::string message; // written before outcome
 
 private:
@@ -45,7 +46,8 @@ private:
 // Watches the queued calls that reach an object; `swallow` decides whether Qt
 // still delivers each. A bare QObject gets no other events, so the event itself
 // is not looked at: it was filled on the worker's thread.
-class CallTap : public QObject {
+class CallTap : public QObject
+{
 public:
     explicit CallTap(std::function<bool(QObject*)> swallow)
         : m_swallow(std::move(swallow))
@@ -66,7 +68,8 @@ private:
 
 } // namespace
 
-class TestQtDispatcher : public QObject {
+class TestQtDispatcher : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -5,7 +5,8 @@
 #include <QTest>
 
 // Runs without QTEST_MAIN's application: the first test needs none to exist.
-class TestSystemColors : public QObject {
+class TestSystemColors : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -55,15 +55,18 @@ const HostCase hostCases[] = {
     {"InvalidUtf8", "HOST\xC3", false},
 };
 
-class HostNameCheck : public testing::TestWithParam<HostCase> {};
+class HostNameCheck : public testing::TestWithParam<HostCase>
+{
+};
 
 TEST_P(HostNameCheck, AcceptsOnlyPlainNames)
 {
     EXPECT_EQ(checkHostName(GetParam().host), GetParam().accepted ? 0u : win32::BadNetpath);
 }
 
-INSTANTIATE_TEST_SUITE_P(Hosts, HostNameCheck, testing::ValuesIn(hostCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, HostNameCheck, testing::ValuesIn(hostCases), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 // A zone names an interface of this computer, which the transport cannot take: said so,
 // rather than "not found" for a computer that is there.
@@ -78,10 +81,10 @@ TEST(HostNameCheck, RefusesAnAddressWithAZoneAsAnInvalidName)
 TEST(WinregConnection, RefusedHostNameFailsWithoutConnecting)
 {
     std::unique_ptr<WinregConnection> connection;
-    EXPECT_EQ(WinregConnection::connect("HOST1\\pipe\\lsarpc", Credentials{}, ConnectOptions{}, connection),
+    EXPECT_EQ(WinregConnection::connect("HOST1\\pipe\\lsarpc", Credentials {}, ConnectOptions {}, connection),
               win32::BadNetpath);
     EXPECT_EQ(connection, nullptr);
-    EXPECT_EQ(connectIpc("user@HOST1", Credentials{}, ConnectOptions{}), win32::BadNetpath);
+    EXPECT_EQ(connectIpc("user@HOST1", Credentials {}, ConnectOptions {}), win32::BadNetpath);
 }
 
 TEST(WinregConnection, StopRequestedBeforehandReturnsCancelled)
@@ -89,7 +92,7 @@ TEST(WinregConnection, StopRequestedBeforehandReturnsCancelled)
     std::stop_source stop;
     stop.request_stop();
     std::unique_ptr<WinregConnection> connection;
-    EXPECT_EQ(WinregConnection::connect("HOST1", Credentials{}, ConnectOptions{}, connection, stop.get_token()),
+    EXPECT_EQ(WinregConnection::connect("HOST1", Credentials {}, ConnectOptions {}, connection, stop.get_token()),
               win32::Cancelled);
     EXPECT_EQ(connection, nullptr);
 }
@@ -99,8 +102,8 @@ TEST(WinregConnection, StopRequestedBeforehandReturnsCancelled)
 TEST(NetworkThread, RunsJobsFromManyThreadsOnItself)
 {
     auto& network = net::NetworkThread::instance();
-    std::atomic<int> ran{0};
-    std::atomic<int> elsewhere{0};
+    std::atomic<int> ran {0};
+    std::atomic<int> elsewhere {0};
     std::vector<std::thread> posters;
     for (int t = 0; t < 4; ++t) {
         posters.emplace_back([&] {

@@ -80,19 +80,43 @@ std::vector<ReplyCase> wellFormedReplies()
 {
     return {
         // Captured replies.
-        {"OpenLocalMachine", loadHex("reply-OpenLocalMachine.hex"), decoderFor<winreg::OpenLocalMachineResponse>(), 0, 0},
-        {"CreateKeyExisting", loadHex("reply-BaseRegCreateKey-existing.hex"), decoderFor<winreg::BaseRegCreateKeyResponse>(), 0, 0},
-        {"CreateKeyDenied", loadHex("reply-BaseRegCreateKey-denied.hex"), decoderFor<winreg::BaseRegCreateKeyResponse>(), 0, 5},
-        {"OpenKeyMissing", loadHex("reply-BaseRegOpenKey-missing.hex"), decoderFor<winreg::BaseRegOpenKeyResponse>(), 0, 2},
+        {"OpenLocalMachine",
+         loadHex("reply-OpenLocalMachine.hex"),
+         decoderFor<winreg::OpenLocalMachineResponse>(),
+         0,
+         0},
+        {"CreateKeyExisting",
+         loadHex("reply-BaseRegCreateKey-existing.hex"),
+         decoderFor<winreg::BaseRegCreateKeyResponse>(),
+         0,
+         0},
+        {"CreateKeyDenied",
+         loadHex("reply-BaseRegCreateKey-denied.hex"),
+         decoderFor<winreg::BaseRegCreateKeyResponse>(),
+         0,
+         5},
+        {"OpenKeyMissing",
+         loadHex("reply-BaseRegOpenKey-missing.hex"),
+         decoderFor<winreg::BaseRegOpenKeyResponse>(),
+         0,
+         2},
         {"CloseKey", loadHex("reply-BaseRegCloseKey.hex"), decoderFor<winreg::BaseRegCloseKeyResponse>(), 0, 0},
         {"SetValueOk", loadHex("reply-BaseRegSetValue-ok.hex"), decoderFor<winreg::BaseRegSetValueResponse>(), 0, 0},
-        {"SetValueDenied", loadHex("reply-BaseRegSetValue-denied.hex"), decoderFor<winreg::BaseRegSetValueResponse>(), 0, 5},
+        {"SetValueDenied",
+         loadHex("reply-BaseRegSetValue-denied.hex"),
+         decoderFor<winreg::BaseRegSetValueResponse>(),
+         0,
+         5},
         {"QueryValueDword", loadHex("reply-BaseRegQueryValue-dword.hex"), queryValueDecoder(4), 0, 0},
         {"QueryValueMissing", loadHex("reply-BaseRegQueryValue-missing.hex"), queryValueDecoder(4), 0, 2},
         {"ShutdownRefused", fromHex("05 00 00 00"), decoderFor<winreg::BaseInitiateSystemShutdownExResponse>(), 0, 5},
         {"InitExOk", fromHex("00 00 00 00"), initExDecoder(), 0, 0},
         // A disposition pointer may be NULL.
-        {"CreateKeyNullDisposition", concat({handle, fromHex("00 00 00 00 00 00 00 00")}), decoderFor<winreg::BaseRegCreateKeyResponse>(), 0, 0},
+        {"CreateKeyNullDisposition",
+         concat({handle, fromHex("00 00 00 00 00 00 00 00")}),
+         decoderFor<winreg::BaseRegCreateKeyResponse>(),
+         0,
+         0},
     };
 }
 
@@ -103,30 +127,56 @@ std::vector<ReplyCase> malformedReplies()
         {"Empty", {}, decoderFor<winreg::BaseRegSetValueResponse>(), bad, 0},
         {"ThreeBytes", fromHex("00 00 00"), decoderFor<winreg::BaseRegSetValueResponse>(), bad, 0},
         {"TrailingByte", fromHex("00 00 00 00 00"), decoderFor<winreg::BaseRegSetValueResponse>(), bad, 0},
-        {"SuccessWithNullHandle", concat({zeroHandle, fromHex("00 00 00 00")}), decoderFor<winreg::OpenLocalMachineResponse>(), bad, 0},
-        {"CreateKeySuccessWithNullHandle", concat({zeroHandle, fromHex("08 00 02 00 01 00 00 00 00 00 00 00")}), decoderFor<winreg::BaseRegCreateKeyResponse>(), bad, 0},
-        {"OpenKeySuccessWithNullHandle", concat({zeroHandle, fromHex("00 00 00 00")}), decoderFor<winreg::BaseRegOpenKeyResponse>(), bad, 0},
-        {"DispositionReferentWithoutValue", concat({handle, fromHex("08 00 02 00 00 00 00 00")}), decoderFor<winreg::BaseRegCreateKeyResponse>(), bad, 0},
+        {"SuccessWithNullHandle",
+         concat({zeroHandle, fromHex("00 00 00 00")}),
+         decoderFor<winreg::OpenLocalMachineResponse>(),
+         bad,
+         0},
+        {"CreateKeySuccessWithNullHandle",
+         concat({zeroHandle, fromHex("08 00 02 00 01 00 00 00 00 00 00 00")}),
+         decoderFor<winreg::BaseRegCreateKeyResponse>(),
+         bad,
+         0},
+        {"OpenKeySuccessWithNullHandle",
+         concat({zeroHandle, fromHex("00 00 00 00")}),
+         decoderFor<winreg::BaseRegOpenKeyResponse>(),
+         bad,
+         0},
+        {"DispositionReferentWithoutValue",
+         concat({handle, fromHex("08 00 02 00 00 00 00 00")}),
+         decoderFor<winreg::BaseRegCreateKeyResponse>(),
+         bad,
+         0},
         {"QueryValueActualBeyondMax",
          fromHex("14 00 02 00 04 00 00 00 18 00 02 00 02 00 00 00 00 00 00 00 04 00 00 00 03 00 00 00"
                  "1c 00 02 00 04 00 00 00 20 00 02 00 04 00 00 00 00 00 00 00"),
-         queryValueDecoder(4), bad, 0},
+         queryValueDecoder(4),
+         bad,
+         0},
         {"QueryValueMoreThanOffered", loadHex("reply-BaseRegQueryValue-dword.hex"), queryValueDecoder(2), bad, 0},
         {"QueryValueNonZeroOffset",
          fromHex("14 00 02 00 04 00 00 00 18 00 02 00 04 00 00 00 01 00 00 00 04 00 00 00 03 00 00 00"
                  "1c 00 02 00 04 00 00 00 20 00 02 00 04 00 00 00 00 00 00 00"),
-         queryValueDecoder(4), bad, 0},
+         queryValueDecoder(4),
+         bad,
+         0},
         {"QueryValueHugeActualCount",
          fromHex("14 00 02 00 04 00 00 00 18 00 02 00 ff ff ff ff 00 00 00 00 ff ff ff ff 03 00 00 00"),
-         queryValueDecoder(0xFFFFFFFF), bad, 0},
+         queryValueDecoder(0xFFFFFFFF),
+         bad,
+         0},
         {"QueryValueSuccessSizeMismatch",
          fromHex("14 00 02 00 04 00 00 00 18 00 02 00 04 00 00 00 00 00 00 00 04 00 00 00 03 00 00 00"
                  "1c 00 02 00 08 00 00 00 20 00 02 00 04 00 00 00 00 00 00 00"),
-         queryValueDecoder(8), bad, 0},
+         queryValueDecoder(8),
+         bad,
+         0},
         {"QueryValueSuccessWithoutType",
          fromHex("00 00 00 00 18 00 02 00 04 00 00 00 00 00 00 00 04 00 00 00 03 00 00 00"
                  "1c 00 02 00 04 00 00 00 20 00 02 00 04 00 00 00 00 00 00 00"),
-         queryValueDecoder(4), bad, 0},
+         queryValueDecoder(4),
+         bad,
+         0},
     };
 }
 
@@ -140,7 +190,9 @@ void expectOutcome(const ReplyCase& c)
     }
 }
 
-class DecodeWellFormedReply : public testing::TestWithParam<ReplyCase> {};
+class DecodeWellFormedReply : public testing::TestWithParam<ReplyCase>
+{
+};
 
 TEST_P(DecodeWellFormedReply, GivesServersReturnValue)
 {
@@ -158,17 +210,23 @@ TEST_P(DecodeWellFormedReply, EveryTruncationIsBadStubData)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, DecodeWellFormedReply, testing::ValuesIn(wellFormedReplies()),
+INSTANTIATE_TEST_SUITE_P(Replies,
+                         DecodeWellFormedReply,
+                         testing::ValuesIn(wellFormedReplies()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
-class DecodeMalformedReply : public testing::TestWithParam<ReplyCase> {};
+class DecodeMalformedReply : public testing::TestWithParam<ReplyCase>
+{
+};
 
 TEST_P(DecodeMalformedReply, IsBadStubData)
 {
     expectOutcome(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, DecodeMalformedReply, testing::ValuesIn(malformedReplies()),
+INSTANTIATE_TEST_SUITE_P(Replies,
+                         DecodeMalformedReply,
+                         testing::ValuesIn(malformedReplies()),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(DecodeReplyFields, CreateKeyReportsHandleAndDisposition)

@@ -34,9 +34,11 @@ struct EncodeCase {
 };
 
 const EncodeCase encodeCases[] = {
-    {"OpenLocalMachine", "request-OpenLocalMachine.hex",
-     [](const auto&, auto& stub) { return winreg::encode(winreg::OpenLocalMachineRequest{}, stub); }},
-    {"BaseRegCreateKey", "request-BaseRegCreateKey.hex",
+    {"OpenLocalMachine",
+     "request-OpenLocalMachine.hex",
+     [](const auto&, auto& stub) { return winreg::encode(winreg::OpenLocalMachineRequest {}, stub); }},
+    {"BaseRegCreateKey",
+     "request-BaseRegCreateKey.hex",
      [](const auto& captured, auto& stub) {
          winreg::BaseRegCreateKeyRequest request;
          request.hKey = handleFrom(captured);
@@ -44,7 +46,8 @@ const EncodeCase encodeCases[] = {
          request.samDesired = 3;
          return winreg::encode(request, stub);
      }},
-    {"BaseRegSetValue", "request-BaseRegSetValue.hex",
+    {"BaseRegSetValue",
+     "request-BaseRegSetValue.hex",
      [](const auto& captured, auto& stub) {
          winreg::BaseRegSetValueRequest request;
          request.hKey = handleFrom(captured);
@@ -53,7 +56,8 @@ const EncodeCase encodeCases[] = {
          request.lpData = {3, 0, 0, 0};
          return winreg::encode(request, stub);
      }},
-    {"BaseRegQueryValue", "request-BaseRegQueryValue.hex",
+    {"BaseRegQueryValue",
+     "request-BaseRegQueryValue.hex",
      [](const auto& captured, auto& stub) {
          winreg::BaseRegQueryValueRequest request;
          request.hKey = handleFrom(captured);
@@ -61,7 +65,8 @@ const EncodeCase encodeCases[] = {
          request.lpcbData = 4;
          return winreg::encode(request, stub);
      }},
-    {"BaseInitiateSystemShutdownEx", "request-BaseInitiateSystemShutdownEx.hex",
+    {"BaseInitiateSystemShutdownEx",
+     "request-BaseInitiateSystemShutdownEx.hex",
      [](const auto&, auto& stub) {
          winreg::BaseInitiateSystemShutdownExRequest request;
          request.dwTimeout = 0;
@@ -70,7 +75,8 @@ const EncodeCase encodeCases[] = {
          request.dwReason = 0x80000000;
          return winreg::encode(request, stub);
      }},
-    {"BaseInitiateSystemShutdownExWithMessage", "request-BaseInitiateSystemShutdownEx-message.hex",
+    {"BaseInitiateSystemShutdownExWithMessage",
+     "request-BaseInitiateSystemShutdownEx-message.hex",
      [](const auto&, auto& stub) {
          winreg::BaseInitiateSystemShutdownExRequest request;
          request.lpMessage = "Pa test msg, 1!";
@@ -80,7 +86,8 @@ const EncodeCase encodeCases[] = {
          return winreg::encode(request, stub);
      }},
     // InitShutdown's InitEx takes the same parameters in the same layout.
-    {"InitEx", "request-BaseInitiateSystemShutdownEx.hex",
+    {"InitEx",
+     "request-BaseInitiateSystemShutdownEx.hex",
      [](const auto&, auto& stub) {
          initshutdown::InitExRequest request;
          request.bForceAppsClosed = true;
@@ -90,7 +97,9 @@ const EncodeCase encodeCases[] = {
      }},
 };
 
-class EncoderMatchesCapture : public testing::TestWithParam<EncodeCase> {};
+class EncoderMatchesCapture : public testing::TestWithParam<EncodeCase>
+{
+};
 
 TEST_P(EncoderMatchesCapture, ByteForByte)
 {
@@ -100,8 +109,9 @@ TEST_P(EncoderMatchesCapture, ByteForByte)
     EXPECT_EQ(toHex(stub), toHex(captured));
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, EncoderMatchesCapture, testing::ValuesIn(encodeCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Operations, EncoderMatchesCapture, testing::ValuesIn(encodeCases), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 TEST(Encoder, CloseKeySendsTheHandleAlone)
 {
@@ -153,21 +163,27 @@ const RefusedName refusedNames[] = {
     {"BeyondUnicode", "\xF4\x90\x80\x80", win32::NoUnicodeTranslation},
 };
 
-void PrintTo(const RefusedName& refused, std::ostream* out) { *out << refused.name; }
+void PrintTo(const RefusedName& refused, std::ostream* out)
+{
+    *out << refused.name;
+}
 
-class EncoderRefusesName : public testing::TestWithParam<RefusedName> {};
+class EncoderRefusesName : public testing::TestWithParam<RefusedName>
+{
+};
 
 TEST_P(EncoderRefusesName, AndProducesNoRequest)
 {
     winreg::BaseRegCreateKeyRequest request;
     request.lpSubKey = GetParam().text;
-    std::vector<uint8_t> stub{0xAA}; // a caller's earlier stub must not survive either
+    std::vector<uint8_t> stub {0xAA}; // a caller's earlier stub must not survive either
     EXPECT_EQ(winreg::encode(request, stub), GetParam().expected);
     EXPECT_TRUE(stub.empty()) << stub.size() << " bytes of a refused request";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, EncoderRefusesName, testing::ValuesIn(refusedNames),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, EncoderRefusesName, testing::ValuesIn(refusedNames), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 TEST(Encoder, LongestNameThatFitsIsAccepted)
 {

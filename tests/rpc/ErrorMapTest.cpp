@@ -43,15 +43,18 @@ const NtCase ntCases[] = {
     {"UnknownStatusDuringCall", 0xC0FFEE00, Phase::Call, win32::RpcCallFailed},
 };
 
-class NtStatusMapping : public testing::TestWithParam<NtCase> {};
+class NtStatusMapping : public testing::TestWithParam<NtCase>
+{
+};
 
 TEST_P(NtStatusMapping, GivesWindowsCode)
 {
     EXPECT_EQ(pdu::win32FromNtStatus(GetParam().status, GetParam().phase), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, NtStatusMapping, testing::ValuesIn(ntCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, NtStatusMapping, testing::ValuesIn(ntCases), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 struct FaultCase {
     const char* name;
@@ -68,15 +71,18 @@ const FaultCase faultCases[] = {
     {"UnknownNcaStatus", 0x1C0100FF, win32::RpcCallFailed},
 };
 
-class FaultMapping : public testing::TestWithParam<FaultCase> {};
+class FaultMapping : public testing::TestWithParam<FaultCase>
+{
+};
 
 TEST_P(FaultMapping, GivesWindowsCode)
 {
     EXPECT_EQ(pdu::win32FromFault(GetParam().fault), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FaultMapping, testing::ValuesIn(faultCases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMapping, testing::ValuesIn(faultCases), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 } // namespace
 } // namespace tollmere::rpc::test

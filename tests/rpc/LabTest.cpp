@@ -27,7 +27,10 @@ const char* const cdromKey = "SYSTEM\\CurrentControlSet\\Services\\Cdrom";
 using tollmere::labtest::labEnv;
 using tollmere::labtest::NetRegistry;
 
-std::string env(const char* name) { return labEnv(name); }
+std::string env(const char* name)
+{
+    return labEnv(name);
+}
 
 Credentials admin(const std::string& host)
 {
@@ -53,7 +56,8 @@ std::string firstTarget()
     return targets.empty() ? std::string() : targets.front();
 }
 
-class Lab : public testing::Test {
+class Lab : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -65,7 +69,7 @@ protected:
     // Connects, opens HKLM; fails the test on error.
     void open(const std::string& host, const Credentials& credentials)
     {
-        ASSERT_EQ(WinregConnection::connect(host, credentials, ConnectOptions{}, m_connection), 0u);
+        ASSERT_EQ(WinregConnection::connect(host, credentials, ConnectOptions {}, m_connection), 0u);
         ASSERT_EQ(m_connection->openLocalMachine(m_hklm), 0u);
     }
 
@@ -77,15 +81,18 @@ protected:
         if (code == 0) {
             EXPECT_EQ(type, 4u);
             EXPECT_EQ(data.size(), 4u);
-            value = data.size() == 4 ? data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24 : 0;
+            value
+                = data.size() == 4 ? data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24 : 0;
         }
         return code;
     }
 
     uint32_t writeStart(const RegKey& key, uint32_t value)
     {
-        const uint8_t data[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-                                 static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        const uint8_t data[4] = {static_cast<uint8_t>(value),
+                                 static_cast<uint8_t>(value >> 8),
+                                 static_cast<uint8_t>(value >> 16),
+                                 static_cast<uint8_t>(value >> 24)};
         return m_connection->setValue(key, "Start", 4, data);
     }
 
@@ -93,7 +100,9 @@ protected:
     RegKey m_hklm;
 };
 
-class LabWrite : public Lab, public testing::WithParamInterface<uint32_t> {};
+class LabWrite : public Lab, public testing::WithParamInterface<uint32_t>
+{
+};
 
 TEST_P(LabWrite, ValueReadsBackWithOurClientAndWithNet)
 {
@@ -192,7 +201,9 @@ const RefusedConnect refusedConnects[] = {
     {"NothingListening", "TOLLMERE_LAB_CLOSED_HOST", false, win32::BadNetpath},
 };
 
-class LabRefusedConnect : public Lab, public testing::WithParamInterface<RefusedConnect> {};
+class LabRefusedConnect : public Lab, public testing::WithParamInterface<RefusedConnect>
+{
+};
 
 // Each fails on its own merits, well before the silent-host time-out.
 TEST_P(LabRefusedConnect, GivesWindowsCodeQuickly)
@@ -207,20 +218,21 @@ TEST_P(LabRefusedConnect, GivesWindowsCodeQuickly)
     }
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<WinregConnection> connection;
-    EXPECT_EQ(WinregConnection::connect(host, credentials, ConnectOptions{}, connection), GetParam().expected);
+    EXPECT_EQ(WinregConnection::connect(host, credentials, ConnectOptions {}, connection), GetParam().expected);
     EXPECT_EQ(connection, nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    EXPECT_EQ(connectIpc(host, credentials, ConnectOptions{}), GetParam().expected);
+    EXPECT_EQ(connectIpc(host, credentials, ConnectOptions {}), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LabRefusedConnect, testing::ValuesIn(refusedConnects),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LabRefusedConnect, testing::ValuesIn(refusedConnects), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 TEST_F(Lab, IpcAcceptsGoodCredentials)
 {
     const std::string host = firstTarget();
-    EXPECT_EQ(connectIpc(host, admin(host), ConnectOptions{}), 0u);
-    EXPECT_EQ(connectIpc(host, plainUser(host), ConnectOptions{}), 0u);
+    EXPECT_EQ(connectIpc(host, admin(host), ConnectOptions {}), 0u);
+    EXPECT_EQ(connectIpc(host, plainUser(host), ConnectOptions {}), 0u);
 }
 
 std::string lastShutdownRecord(const std::string& host)
@@ -229,9 +241,14 @@ std::string lastShutdownRecord(const std::string& host)
     return records.empty() ? std::string() : records.back();
 }
 
-std::size_t shutdownRecordCount(const std::string& host) { return tollmere::labtest::shutdownRecords(host).size(); }
+std::size_t shutdownRecordCount(const std::string& host)
+{
+    return tollmere::labtest::shutdownRecords(host).size();
+}
 
-class LabRestart : public Lab, public testing::WithParamInterface<ShutdownRequest::Route> {};
+class LabRestart : public Lab, public testing::WithParamInterface<ShutdownRequest::Route>
+{
+};
 
 TEST_P(LabRestart, ArrivesWithTimeoutZeroForceAndReboot)
 {
@@ -251,7 +268,8 @@ TEST_P(LabRestart, ArrivesWithTimeoutZeroForceAndReboot)
     EXPECT_NE(record.find("timeout=0 "), std::string::npos) << record;
 }
 
-INSTANTIATE_TEST_SUITE_P(Routes, LabRestart,
+INSTANTIATE_TEST_SUITE_P(Routes,
+                         LabRestart,
                          testing::Values(ShutdownRequest::Route::Automatic, ShutdownRequest::Route::InitShutdown),
                          [](const auto& testCase) {
                              return testCase.param == ShutdownRequest::Route::Automatic ? "Winreg" : "InitShutdown";
@@ -263,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, LabRestart,
 TEST_F(Lab, WithoutAccountOrTicketTheTargetRefuses)
 {
     std::unique_ptr<WinregConnection> connection;
-    EXPECT_EQ(WinregConnection::connect(firstTarget(), Credentials{}, ConnectOptions{}, connection),
+    EXPECT_EQ(WinregConnection::connect(firstTarget(), Credentials {}, ConnectOptions {}, connection),
               0x8009030Eu); // SEC_E_NO_CREDENTIALS
 }
 
@@ -286,8 +304,8 @@ TEST_F(Lab, SambaStaysQuiet)
     {
         const std::string host = firstTarget();
         std::unique_ptr<WinregConnection> connection;
-        WinregConnection::connect("NOSUCHHOST", admin(host), ConnectOptions{}, connection);
-        WinregConnection::connect(host, admin(host), ConnectOptions{}, connection);
+        WinregConnection::connect("NOSUCHHOST", admin(host), ConnectOptions {}, connection);
+        WinregConnection::connect(host, admin(host), ConnectOptions {}, connection);
         RegKey hklm;
         if (connection) {
             connection->openLocalMachine(hklm);
@@ -307,7 +325,7 @@ TEST_F(Lab, AbandonedConnectToSilentHostReturnsAtOnce)
     });
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<WinregConnection> connection;
-    const uint32_t code = WinregConnection::connect(host, admin(host), ConnectOptions{}, connection, stop.get_token());
+    const uint32_t code = WinregConnection::connect(host, admin(host), ConnectOptions {}, connection, stop.get_token());
     const auto elapsed = std::chrono::steady_clock::now() - start;
     canceller.join();
     EXPECT_EQ(code, win32::Cancelled);
@@ -319,7 +337,7 @@ TEST_F(Lab, AbandonedConnectToSilentHostReturnsAtOnce)
 TEST_F(Lab, AbandonedCallLeavesConnectionUsable)
 {
     const std::string host = env("TOLLMERE_LAB_SLOW_HOST");
-    ASSERT_EQ(WinregConnection::connect(host, admin(firstTarget()), ConnectOptions{}, m_connection), 0u);
+    ASSERT_EQ(WinregConnection::connect(host, admin(firstTarget()), ConnectOptions {}, m_connection), 0u);
     std::stop_source stop;
     std::thread canceller([&stop] {
         std::this_thread::sleep_for(5ms);
@@ -341,7 +359,7 @@ TEST_F(Lab, ServiceManagerReportsTheRemoteRegistryService)
 {
     const std::string host = firstTarget();
     std::unique_ptr<ServiceConnection> services;
-    ASSERT_EQ(ServiceConnection::connect(host, admin(host), ConnectOptions{}, services), 0u);
+    ASSERT_EQ(ServiceConnection::connect(host, admin(host), ConnectOptions {}, services), 0u);
     ndr::ContextHandle manager;
     ASSERT_EQ(services->openManager(0x0001, manager), 0u); // SC_MANAGER_CONNECT
     EXPECT_FALSE(manager.isNull());
@@ -387,7 +405,7 @@ TEST_F(Lab, SilentHostTimesOutWithBadNetpath)
     const std::string host = env("TOLLMERE_LAB_SILENT_HOST");
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<WinregConnection> connection;
-    EXPECT_EQ(WinregConnection::connect(host, admin(host), ConnectOptions{}, connection), win32::BadNetpath);
+    EXPECT_EQ(WinregConnection::connect(host, admin(host), ConnectOptions {}, connection), win32::BadNetpath);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, 19s);
     EXPECT_LT(elapsed, 30s);

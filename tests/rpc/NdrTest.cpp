@@ -49,7 +49,9 @@ const Utf16Case utf16Cases[] = {
     {"Empty", "", u""},
 };
 
-class Utf16RoundTrip : public testing::TestWithParam<Utf16Case> {};
+class Utf16RoundTrip : public testing::TestWithParam<Utf16Case>
+{
+};
 
 TEST_P(Utf16RoundTrip, BothWays)
 {
@@ -57,8 +59,9 @@ TEST_P(Utf16RoundTrip, BothWays)
     EXPECT_EQ(io::utf16ToUtf8(GetParam().utf16), GetParam().utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Text, Utf16RoundTrip, testing::ValuesIn(utf16Cases),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Text, Utf16RoundTrip, testing::ValuesIn(utf16Cases), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 TEST(Utf16, LoneSurrogateIsNotText)
 {

@@ -44,7 +44,9 @@ const MalformedPdu malformedPdus[] = {
     {"AllocHintBelowStub", 16, 0x04},
 };
 
-class PduReplyMalformed : public testing::TestWithParam<MalformedPdu> {};
+class PduReplyMalformed : public testing::TestWithParam<MalformedPdu>
+{
+};
 
 TEST_P(PduReplyMalformed, IsBadStubData)
 {
@@ -55,8 +57,9 @@ TEST_P(PduReplyMalformed, IsBadStubData)
     EXPECT_TRUE(stub.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, PduReplyMalformed, testing::ValuesIn(malformedPdus),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Headers, PduReplyMalformed, testing::ValuesIn(malformedPdus), [](const auto& testCase) {
+    return std::string(testCase.param.name);
+});
 
 TEST(PduReply, FaultWithStatusZeroIsBadStubData)
 {

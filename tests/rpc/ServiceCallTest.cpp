@@ -68,7 +68,9 @@ ServiceRequest queryConfig()
     return r;
 }
 
-class ServiceEncode : public testing::TestWithParam<EncodeCase> {};
+class ServiceEncode : public testing::TestWithParam<EncodeCase>
+{
+};
 
 TEST_P(ServiceEncode, MatchesAnIndependentEncoder)
 {
@@ -78,17 +80,29 @@ TEST_P(ServiceEncode, MatchesAnIndependentEncoder)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Calls, ServiceEncode,
-    testing::Values(
-        EncodeCase{"OpenSCManagerW", openManager(), "000000000000000001000000"},
-        EncodeCase{"OpenServiceW", openService(),
-                   "0101010101010101010101010101010101010101" "0f000000000000000f000000"
-                   "520065006d006f0074006500520065006700690073007400720079000000" "0000" "37000000"},
-        EncodeCase{"ChangeServiceConfigW", changeStartType(),
-                   "0202020202020202020202020202020202020202" "ffffffff03000000ffffffff"
-                   "000000000000000000000000000000000000000000000000000000000000000000000000"},
-        EncodeCase{"ControlService", control(), "0202020202020202020202020202020202020202" "01000000"},
-        EncodeCase{"QueryServiceConfigW", queryConfig(), "0202020202020202020202020202020202020202" "00200000"}),
+    Calls,
+    ServiceEncode,
+    testing::Values(EncodeCase {"OpenSCManagerW", openManager(), "000000000000000001000000"},
+                    EncodeCase {"OpenServiceW",
+                                openService(),
+                                "0101010101010101010101010101010101010101"
+                                "0f000000000000000f000000"
+                                "520065006d006f0074006500520065006700690073007400720079000000"
+                                "0000"
+                                "37000000"},
+                    EncodeCase {"ChangeServiceConfigW",
+                                changeStartType(),
+                                "0202020202020202020202020202020202020202"
+                                "ffffffff03000000ffffffff"
+                                "000000000000000000000000000000000000000000000000000000000000000000000000"},
+                    EncodeCase {"ControlService",
+                                control(),
+                                "0202020202020202020202020202020202020202"
+                                "01000000"},
+                    EncodeCase {"QueryServiceConfigW",
+                                queryConfig(),
+                                "0202020202020202020202020202020202020202"
+                                "00200000"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 ServiceResponse decoded(uint16_t opnum, const char* hex, uint32_t expectedStatus = 0)
@@ -122,9 +136,10 @@ TEST(ServiceDecode, ReadsTheSizeNeededOfAShortBufferReply)
 
 TEST(ServiceDecode, ReadsStateHandleAndRefusal)
 {
-    EXPECT_EQ(decoded(SHIM_SVCCTL_QUERY_SERVICE_STATUS, "2000000004000000010000000000000000000000000000000000000000000000")
-                  .call.state,
-              4u);
+    EXPECT_EQ(
+        decoded(SHIM_SVCCTL_QUERY_SERVICE_STATUS, "2000000004000000010000000000000000000000000000000000000000000000")
+            .call.state,
+        4u);
     const auto opened = decoded(SHIM_SVCCTL_OPEN_SERVICE_W, "000000000102030405060708090a0b0c0d0e0f1000000000");
     EXPECT_EQ(std::vector<uint8_t>(std::begin(opened.call.out_handle), std::end(opened.call.out_handle)),
               fromHex("000000000102030405060708090a0b0c0d0e0f10"));

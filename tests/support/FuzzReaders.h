@@ -13,31 +13,35 @@
 namespace tollmere::fuzz {
 
 struct Reader {
-  std::string_view name;
-  void (*read)(std::span<const std::uint8_t> input);
+    std::string_view name;
+    void (*read)(std::span<const std::uint8_t> input);
 };
 
 std::span<const Reader> readers();
 
-}  // namespace tollmere::fuzz
+} // namespace tollmere::fuzz
 
 // Runs before libFuzzer reads its own flags, which would take --readers for a corpus.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  const auto readers = tollmere::fuzz::readers();
-  for (int i = 1; i < *argc; ++i) {
-    if (std::string_view((*argv)[i]) != "--readers") continue;
-    for (std::size_t selector = 0; selector < readers.size(); ++selector) {
-      std::printf("%zu %.*s\n", selector, static_cast<int>(readers[selector].name.size()),
-                  readers[selector].name.data());
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const auto readers = tollmere::fuzz::readers();
+    for (int i = 1; i < *argc; ++i) {
+        if (std::string_view((*argv)[i]) != "--readers")
+            continue;
+        for (std::size_t selector = 0; selector < readers.size(); ++selector) {
+            std::printf(
+                "%zu %.*s\n", selector, static_cast<int>(readers[selector].name.size()), readers[selector].name.data());
+        }
+        std::exit(0);
     }
-    std::exit(0);
-  }
-  return 0;
+    return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const auto readers = tollmere::fuzz::readers();
-  readers[data[0] % readers.size()].read({data + 1, size - 1});
-  return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const auto readers = tollmere::fuzz::readers();
+    readers[data[0] % readers.size()].read({data + 1, size - 1});
+    return 0;
 }

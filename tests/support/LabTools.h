@@ -16,24 +16,25 @@ std::vector<std::string> labTargets();
 
 // Samba's own `net rpc registry`, as an independent client acting as the lab's
 // administrator. The password reaches it through a private authentication file.
-class NetRegistry {
- public:
-  explicit NetRegistry(std::string host);
-  // As another account (a domain's, by NTLM).
-  NetRegistry(std::string host, const std::string& user, const std::string& password, const std::string& domain);
-  ~NetRegistry();
-  NetRegistry(const NetRegistry&) = delete;
-  NetRegistry& operator=(const NetRegistry&) = delete;
+class NetRegistry
+{
+public:
+    explicit NetRegistry(std::string host);
+    // As another account (a domain's, by NTLM).
+    NetRegistry(std::string host, const std::string& user, const std::string& password, const std::string& domain);
+    ~NetRegistry();
+    NetRegistry(const NetRegistry&) = delete;
+    NetRegistry& operator=(const NetRegistry&) = delete;
 
-  // "Start" under the Cdrom key; nothing when it cannot be read.
-  std::optional<std::uint32_t> startValue() const;
-  void setStart(std::uint32_t value) const;
-  void deleteCdromKey() const;
-  std::string run(const std::string& arguments) const;
+    // "Start" under the Cdrom key; nothing when it cannot be read.
+    std::optional<std::uint32_t> startValue() const;
+    void setStart(std::uint32_t value) const;
+    void deleteCdromKey() const;
+    std::string run(const std::string& arguments) const;
 
- private:
-  std::string m_host;
-  std::filesystem::path m_dir;
+private:
+    std::string m_host;
+    std::filesystem::path m_dir;
 };
 
 // Runs the lab's own script (lab/lab) with fixed arguments; what it printed.
@@ -43,19 +44,20 @@ std::string labCommand(const std::string& arguments);
 // connections (after `skip` relayed normally) the replies to every request after the
 // first `requests` are lost while the requests still reach the server. Put back as found
 // at the end.
-class StalledRelay {
- public:
-  StalledRelay(int requests, int connections = 1, int skip = 0);
-  ~StalledRelay();
-  StalledRelay(const StalledRelay&) = delete;
-  StalledRelay& operator=(const StalledRelay&) = delete;
+class StalledRelay
+{
+public:
+    StalledRelay(int requests, int connections = 1, int skip = 0);
+    ~StalledRelay();
+    StalledRelay(const StalledRelay&) = delete;
+    StalledRelay& operator=(const StalledRelay&) = delete;
 
- private:
-  std::string m_previousDelay;
+private:
+    std::string m_previousDelay;
 };
 
 // The restart requests the lab recorded for `host`, one line each
 // ("time=… host=… reboot=1 force=1 timeout=0 reason=0 message=").
 std::vector<std::string> shutdownRecords(const std::string& host);
 
-}  // namespace tollmere::labtest
+} // namespace tollmere::labtest

@@ -7,12 +7,13 @@
 namespace tollmere::tests {
 
 // A plain top-level window to hold a control under test, or to own a dialog.
-class HostWindow {
+class HostWindow
+{
 public:
     HostWindow(int width, int height)
     {
         static const bool registered = [] {
-            WNDCLASSEXA windowClass{};
+            WNDCLASSEXA windowClass {};
             windowClass.cbSize = sizeof(windowClass);
             windowClass.lpfnWndProc = &DefWindowProcA;
             windowClass.hInstance = GetModuleHandleA(nullptr);
@@ -20,8 +21,18 @@ public:
             return RegisterClassExA(&windowClass) != 0;
         }();
         (void)registered;
-        m_window = CreateWindowExA(0, "TollmereTestHost", "host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, width,
-                                   height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        m_window = CreateWindowExA(0,
+                                   "TollmereTestHost",
+                                   "host",
+                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                   0,
+                                   0,
+                                   width,
+                                   height,
+                                   nullptr,
+                                   nullptr,
+                                   GetModuleHandleA(nullptr),
+                                   nullptr);
         ShowWindow(m_window, SW_SHOWNORMAL);
     }
     ~HostWindow()

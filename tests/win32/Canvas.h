@@ -10,13 +10,14 @@
 namespace tollmere::tests {
 
 // A 32-bit picture to draw or print windows into and read back pixel by pixel.
-class Canvas {
+class Canvas
+{
 public:
     Canvas(int width, int height, COLORREF fill)
         : m_width(width)
         , m_height(height)
     {
-        BITMAPINFO format{};
+        BITMAPINFO format {};
         format.bmiHeader.biSize = sizeof(format.bmiHeader);
         format.bmiHeader.biWidth = width;
         format.bmiHeader.biHeight = -height; // top-down: row y is the y-th in memory
@@ -28,7 +29,7 @@ public:
         m_bits = static_cast<const std::uint32_t*>(bits);
         m_dc.reset(CreateCompatibleDC(nullptr));
         SelectObject(m_dc.get(), m_bitmap.get());
-        const RECT all{0, 0, width, height};
+        const RECT all {0, 0, width, height};
         SetDCBrushColor(m_dc.get(), fill);
         FillRect(m_dc.get(), &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     }
@@ -40,8 +41,8 @@ public:
     COLORREF at(int x, int y) const
     {
         GdiFlush();
-        const std::uint32_t pixel =
-            m_bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+        const std::uint32_t pixel
+            = m_bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
         return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
     }
 
@@ -50,8 +51,8 @@ public:
     {
         GdiFlush();
         const DWORD pixels = static_cast<DWORD>(m_width) * static_cast<DWORD>(m_height) * 4;
-        BITMAPFILEHEADER file{};
-        BITMAPINFOHEADER info{};
+        BITMAPFILEHEADER file {};
+        BITMAPINFOHEADER info {};
         file.bfType = 0x4D42; // "BM"
         file.bfOffBits = sizeof(file) + sizeof(info);
         file.bfSize = file.bfOffBits + pixels;
@@ -63,8 +64,7 @@ public:
         info.biCompression = BI_RGB;
         const std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(path.c_str(), "wb"), &std::fclose);
         return out && std::fwrite(&file, sizeof(file), 1, out.get()) == 1
-            && std::fwrite(&info, sizeof(info), 1, out.get()) == 1
-            && std::fwrite(m_bits, pixels, 1, out.get()) == 1;
+               && std::fwrite(&info, sizeof(info), 1, out.get()) == 1 && std::fwrite(m_bits, pixels, 1, out.get()) == 1;
     }
 
 private:

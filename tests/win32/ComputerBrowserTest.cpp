@@ -29,7 +29,7 @@ using enum ComputerBrowserControl;
 
 RECT rectInParent(HWND control)
 {
-    RECT rect{};
+    RECT rect {};
     GetWindowRect(control, &rect);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
@@ -37,12 +37,13 @@ RECT rectInParent(HWND control)
 
 LOGFONTA fontOf(HWND control)
 {
-    LOGFONTA font{};
+    LOGFONTA font {};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof(font), &font);
     return font;
 }
 
-class ComputerBrowserTest : public testing::Test {
+class ComputerBrowserTest : public testing::Test
+{
 protected:
     ComputerBrowserTest()
     {
@@ -103,7 +104,7 @@ protected:
         return result.has_value() && !IsWindowVisible(form->Handle()) && IsWindowEnabled(owner.get());
     }
 
-    HostWindow owner{200, 100};
+    HostWindow owner {200, 100};
     FakeNetwork net;
     std::unique_ptr<TComputerBrowserForm> form;
     std::optional<int> result;
@@ -113,7 +114,7 @@ TEST_F(ComputerBrowserTest, IsAFixedToolWindowCentredOnTheScreen)
 {
     EXPECT_FALSE(IsWindowVisible(form->Handle())) << "created hidden";
     EXPECT_EQ(windowText(form->Handle()), "");
-    RECT client{};
+    RECT client {};
     GetClientRect(form->Handle(), &client);
     EXPECT_EQ(client.right, 291);
     EXPECT_EQ(client.bottom, 322);
@@ -122,7 +123,7 @@ TEST_F(ComputerBrowserTest, IsAFixedToolWindowCentredOnTheScreen)
     EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0);
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX), 0);
-    RECT frame{};
+    RECT frame {};
     GetWindowRect(form->Handle(), &frame);
     EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
     EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
@@ -134,7 +135,9 @@ struct Placement {
     RECT rect;
 };
 
-class ControlPlacement : public ComputerBrowserTest, public testing::WithParamInterface<Placement> {};
+class ControlPlacement : public ComputerBrowserTest, public testing::WithParamInterface<Placement>
+{
+};
 
 TEST_P(ControlPlacement, IsAsDesigned)
 {
@@ -148,10 +151,11 @@ TEST_P(ControlPlacement, IsAsDesigned)
 
 constexpr Placement place(ComputerBrowserControl control, const char* name, int x, int y, int width, int height)
 {
-    return {control, name, RECT{x, y, x + width, y + height}};
+    return {control, name, RECT {x, y, x + width, y + height}};
 }
 
-INSTANTIATE_TEST_SUITE_P(Designed, ControlPlacement,
+INSTANTIATE_TEST_SUITE_P(Designed,
+                         ControlPlacement,
                          testing::Values(place(Image1, "Image1", 7, 0, 48, 48),
                                          place(Label1, "Label1", 56, 12, 192, 22),
                                          place(BusyLabel, "BusyLabel", 9, 46, 121, 13),
@@ -194,7 +198,9 @@ struct ButtonCase {
     COLORREF frame;
 };
 
-class ButtonLook : public ComputerBrowserTest, public testing::WithParamInterface<ButtonCase> {};
+class ButtonLook : public ComputerBrowserTest, public testing::WithParamInterface<ButtonCase>
+{
+};
 
 TEST_P(ButtonLook, ShadesTheFaceByState)
 {
@@ -208,7 +214,7 @@ TEST_P(ButtonLook, ShadesTheFaceByState)
     else if (state == "Disabled")
         EnableWindow(button, FALSE);
 
-    RECT size{};
+    RECT size {};
     GetClientRect(button, &size);
     Canvas canvas(size.right, size.bottom, RGB(255, 0, 255));
     SendMessageA(button, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
@@ -219,11 +225,12 @@ TEST_P(ButtonLook, ShadesTheFaceByState)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    States, ButtonLook,
-    testing::Values(ButtonCase{"Normal", RGB(221, 236, 254), RGB(129, 169, 226), RGB(0, 45, 150)},
-                    ButtonCase{"Hot", RGB(255, 244, 204), RGB(255, 208, 145), RGB(0, 0, 128)},
-                    ButtonCase{"Pressed", RGB(254, 145, 78), RGB(255, 211, 142), RGB(0, 0, 128)},
-                    ButtonCase{"Disabled", RGB(246, 246, 246), RGB(246, 246, 246), RGB(141, 141, 141)}),
+    States,
+    ButtonLook,
+    testing::Values(ButtonCase {"Normal", RGB(221, 236, 254), RGB(129, 169, 226), RGB(0, 45, 150)},
+                    ButtonCase {"Hot", RGB(255, 244, 204), RGB(255, 208, 145), RGB(0, 0, 128)},
+                    ButtonCase {"Pressed", RGB(254, 145, 78), RGB(255, 211, 142), RGB(0, 0, 128)},
+                    ButtonCase {"Disabled", RGB(246, 246, 246), RGB(246, 246, 246), RGB(141, 141, 141)}),
     [](const testing::TestParamInfo<ButtonCase>& look) { return std::string(look.param.name); });
 
 TEST_F(ComputerBrowserTest, BusyIndicatorShowsAtStartAndWhileADomainLoads)
@@ -291,7 +298,9 @@ TEST_F(ComputerBrowserTest, OkReturnsThePickedComputerAndHides)
     EXPECT_EQ(form->Rules().SelectedComputers, "");
 }
 
-class CancelWay : public ComputerBrowserTest, public testing::WithParamInterface<const char*> {};
+class CancelWay : public ComputerBrowserTest, public testing::WithParamInterface<const char*>
+{
+};
 
 TEST_P(CancelWay, ReturnsCancelAndKeepsTheLastAnswer)
 {
@@ -337,7 +346,7 @@ TEST_F(ComputerBrowserTest, OpensAgainWhereItWasClosed)
     SendMessageA(control(cxButton2), BM_CLICK, 0, 0);
     ASSERT_TRUE(closed());
     show();
-    RECT frame{};
+    RECT frame {};
     GetWindowRect(form->Handle(), &frame);
     EXPECT_EQ(frame.left, 40);
     EXPECT_EQ(frame.top, 30);

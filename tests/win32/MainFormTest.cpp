@@ -58,8 +58,8 @@ struct PaintColours {
 PaintColours paintColours(HWND control, UINT message)
 {
     const UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    const auto brush = reinterpret_cast<HBRUSH>(
-        SendMessageA(GetParent(control), message, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(control)));
+    const auto brush = reinterpret_cast<HBRUSH>(SendMessageA(
+        GetParent(control), message, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(control)));
     return {GetTextColor(dc.get()), GetBkColor(dc.get()), brush};
 }
 
@@ -71,14 +71,14 @@ PaintColours editColours(HWND edit)
 
 LOGFONTA fontOf(HWND control)
 {
-    LOGFONTA font{};
+    LOGFONTA font {};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)), sizeof(font), &font);
     return font;
 }
 
 RECT rectInParent(HWND control)
 {
-    RECT rect{};
+    RECT rect {};
     GetWindowRect(control, &rect);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
@@ -86,7 +86,7 @@ RECT rectInParent(HWND control)
 
 const std::vector<std::pair<MainFormControl, const char*>>& controlNames()
 {
-    static const std::vector<std::pair<MainFormControl, const char*>> names{
+    static const std::vector<std::pair<MainFormControl, const char*>> names {
         {Image1, "Image1"},
         {Label4, "Label4"},
         {Label5, "Label5"},
@@ -120,7 +120,8 @@ const std::vector<std::pair<MainFormControl, const char*>>& controlNames()
     return names;
 }
 
-class MainFormTest : public testing::Test {
+class MainFormTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -143,10 +144,7 @@ protected:
     HWND control(MainFormControl which) const { return m_form->Handle(which); }
     std::string text(MainFormControl which) const { return windowText(control(which)); }
     bool enabled(MainFormControl which) const { return IsWindowEnabled(control(which)) != FALSE; }
-    bool checked(MainFormControl which) const
-    {
-        return SendMessageA(control(which), BM_GETCHECK, 0, 0) == BST_CHECKED;
-    }
+    bool checked(MainFormControl which) const { return SendMessageA(control(which), BM_GETCHECK, 0, 0) == BST_CHECKED; }
     void click(MainFormControl button) { SendMessageA(control(button), BM_CLICK, 0, 0); }
     void focus(MainFormControl which)
     {
@@ -172,7 +170,7 @@ protected:
     bool isIdle() const
     {
         return m_form->FWorker == nullptr && !enabled(CancelButton) && !IsWindowVisible(control(StatusProgressBar))
-            && m_form->ProgressBar().Position() == 0;
+               && m_form->ProgressBar().Position() == 0;
     }
     // Workers hold the window's dispatcher too.
     bool noWorkerLeft() const { return m_form->dispatcher().use_count() == m_ownReferences; }
@@ -208,7 +206,7 @@ TEST_F(MainFormTest, StartsIdleWithNoChecked)
 
 TEST_F(MainFormTest, HasAFixedClientAreaCentredOnTheScreen)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(m_form->Handle(), &client);
     EXPECT_EQ(client.right, 428);
     EXPECT_EQ(client.bottom, 398);
@@ -217,7 +215,7 @@ TEST_F(MainFormTest, HasAFixedClientAreaCentredOnTheScreen)
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX), WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0) << "neither resizable nor maximisable";
 
-    RECT frame{};
+    RECT frame {};
     GetWindowRect(m_form->Handle(), &frame);
     EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
     EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
@@ -233,7 +231,9 @@ struct Placement {
     RECT rect;              // left, top, right, bottom in the parent
 };
 
-class ControlPlacement : public MainFormTest, public testing::WithParamInterface<Placement> {};
+class ControlPlacement : public MainFormTest, public testing::WithParamInterface<Placement>
+{
+};
 
 TEST_P(ControlPlacement, IsAsDesigned)
 {
@@ -251,30 +251,38 @@ TEST_P(ControlPlacement, IsAsDesigned)
 // Left, top, width and height as designed, at 96 dots per inch.
 constexpr Placement place(MainFormControl control, MainFormControl parent, int x, int y, int width, int height)
 {
-    return {control, parent, RECT{x, y, x + width, y + height}};
+    return {control, parent, RECT {x, y, x + width, y + height}};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Designed, ControlPlacement,
-    testing::Values(place(Image1, Image1, 0, 0, 428, 85), place(ExitButton, Image1, 346, 364, 75, 25),
-                    place(Panel1, Image1, 9, 147, 415, 96), place(AuthenticationImage, Panel1, 8, 30, 44, 49),
-                    place(UserNameEdit, Panel1, 128, 22, 134, 21), place(PasswordEdit, Panel1, 128, 46, 135, 21),
-                    place(DomainEdit, Panel1, 128, 70, 135, 21), place(YesRadioButton, Panel1, 273, 2, 40, 17),
-                    place(NoRadioButton, Panel1, 315, 2, 37, 17), place(Panel2, Image1, 9, 88, 415, 55),
-                    place(ComputerNameEdit, Panel2, 101, 27, 211, 21),
-                    place(ComputerBrowseButton, Panel2, 315, 26, 24, 23), place(Panel3, Image1, 9, 247, 415, 112),
-                    place(StatusLabel, Panel3, 7, 70, 342, 26), place(StatusProgressBar, Panel3, 6, 96, 405, 11),
-                    place(SubmitButton, Panel3, 211, 19, 70, 28), place(CancelButton, Panel3, 281, 19, 70, 28),
-                    place(EnableRadioButton, Panel3, 7, 18, 161, 17),
-                    place(DisableRadioButton, Panel3, 7, 34, 138, 17),
-                    place(RebootCheckBox, Panel3, 8, 50, 281, 17)),
-    [](const testing::TestParamInfo<Placement>& testInfo) {
-        for (const auto& [which, name] : controlNames()) {
-            if (which == testInfo.param.control)
-                return std::string(name);
-        }
-        return std::to_string(testInfo.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Designed,
+                         ControlPlacement,
+                         testing::Values(place(Image1, Image1, 0, 0, 428, 85),
+                                         place(ExitButton, Image1, 346, 364, 75, 25),
+                                         place(Panel1, Image1, 9, 147, 415, 96),
+                                         place(AuthenticationImage, Panel1, 8, 30, 44, 49),
+                                         place(UserNameEdit, Panel1, 128, 22, 134, 21),
+                                         place(PasswordEdit, Panel1, 128, 46, 135, 21),
+                                         place(DomainEdit, Panel1, 128, 70, 135, 21),
+                                         place(YesRadioButton, Panel1, 273, 2, 40, 17),
+                                         place(NoRadioButton, Panel1, 315, 2, 37, 17),
+                                         place(Panel2, Image1, 9, 88, 415, 55),
+                                         place(ComputerNameEdit, Panel2, 101, 27, 211, 21),
+                                         place(ComputerBrowseButton, Panel2, 315, 26, 24, 23),
+                                         place(Panel3, Image1, 9, 247, 415, 112),
+                                         place(StatusLabel, Panel3, 7, 70, 342, 26),
+                                         place(StatusProgressBar, Panel3, 6, 96, 405, 11),
+                                         place(SubmitButton, Panel3, 211, 19, 70, 28),
+                                         place(CancelButton, Panel3, 281, 19, 70, 28),
+                                         place(EnableRadioButton, Panel3, 7, 18, 161, 17),
+                                         place(DisableRadioButton, Panel3, 7, 34, 138, 17),
+                                         place(RebootCheckBox, Panel3, 8, 50, 281, 17)),
+                         [](const testing::TestParamInfo<Placement>& testInfo) {
+                             for (const auto& [which, name] : controlNames()) {
+                                 if (which == testInfo.param.control)
+                                     return std::string(name);
+                             }
+                             return std::to_string(testInfo.index);
+                         });
 
 struct LabelCase {
     MainFormControl label;
@@ -285,7 +293,9 @@ struct LabelCase {
     bool bold;
 };
 
-class Labels : public MainFormTest, public testing::WithParamInterface<LabelCase> {};
+class Labels : public MainFormTest, public testing::WithParamInterface<LabelCase>
+{
+};
 
 // Labels take the size of their text; a wider font than the one the window
 // was made for would push them into their neighbours.
@@ -304,35 +314,36 @@ TEST_P(Labels, SitAtTheirPlaceAndFitTheirText)
     EXPECT_EQ(font.lfHeight, -11);
     EXPECT_EQ(font.lfWeight, expected.bold ? FW_BOLD : FW_NORMAL);
 
-    RECT parent{};
+    RECT parent {};
     GetClientRect(GetParent(label), &parent);
-    RECT inside{};
+    RECT inside {};
     IntersectRect(&inside, &rect, &parent);
     EXPECT_TRUE(EqualRect(&inside, &rect)) << "within its parent";
     for (HWND sibling = GetWindow(GetParent(label), GW_CHILD); sibling != nullptr;
          sibling = GetWindow(sibling, GW_HWNDNEXT)) {
-        char className[16]{};
+        char className[16] {};
         GetClassNameA(sibling, className, sizeof(className));
         if (sibling == label || lstrcmpiA(className, "Static") == 0)
             continue;
         const RECT other = rectInParent(sibling);
-        RECT overlap{};
+        RECT overlap {};
         EXPECT_FALSE(IntersectRect(&overlap, &rect, &other)) << "overlaps control " << GetDlgCtrlID(sibling);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Designed, Labels,
-    testing::Values(LabelCase{Label4, Image1, 8, 363, "Need to make this change to many computers on your network?",
-                              false},
-                    LabelCase{Label5, Image1, 8, 378, "Fleetwarden can do it for you", true},
-                    LabelCase{Label3, Panel1, 4, 3, "Step 2 - Authentication: Use another account?", true},
-                    LabelCase{UserNameLabel, Panel1, 61, 25, "Username:", true},
-                    LabelCase{PasswordLabel, Panel1, 63, 49, "Password:", true},
-                    LabelCase{DomainLabel, Panel1, 75, 73, "Domain:", true},
-                    LabelCase{Label2, Panel2, 5, 30, "Computer Name:", true},
-                    LabelCase{Label1, Panel2, 4, 7, "Step 1 - Select the computer", true},
-                    LabelCase{Label7, Panel3, 4, 3, "Step 3 - Pick Options, and send them to remote machine", true}),
+    Designed,
+    Labels,
+    testing::Values(
+        LabelCase {Label4, Image1, 8, 363, "Need to make this change to many computers on your network?", false},
+        LabelCase {Label5, Image1, 8, 378, "Fleetwarden can do it for you", true},
+        LabelCase {Label3, Panel1, 4, 3, "Step 2 - Authentication: Use another account?", true},
+        LabelCase {UserNameLabel, Panel1, 61, 25, "Username:", true},
+        LabelCase {PasswordLabel, Panel1, 63, 49, "Password:", true},
+        LabelCase {DomainLabel, Panel1, 75, 73, "Domain:", true},
+        LabelCase {Label2, Panel2, 5, 30, "Computer Name:", true},
+        LabelCase {Label1, Panel2, 4, 7, "Step 1 - Select the computer", true},
+        LabelCase {Label7, Panel3, 4, 3, "Step 3 - Pick Options, and send them to remote machine", true}),
     [](const testing::TestParamInfo<LabelCase>& testInfo) { return std::to_string(testInfo.index); });
 
 TEST_F(MainFormTest, PaintsItsColoursAndFonts)
@@ -361,7 +372,7 @@ TEST_F(MainFormTest, PaintsItsColoursAndFonts)
 // viewport origin.
 void printTree(HWND window, Canvas& canvas, POINT origin)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(window, &client);
     if (client.right > 0 && client.bottom > 0) {
         const Canvas own(client.right, client.bottom, RGB(255, 0, 255));
@@ -374,38 +385,45 @@ void printTree(HWND window, Canvas& canvas, POINT origin)
          child = GetWindow(child, GW_HWNDPREV)) {
         if (!IsWindowVisible(child))
             continue;
-        RECT frame{};
+        RECT frame {};
         GetWindowRect(child, &frame);
         MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&frame), 2);
         const Canvas border(frame.right - frame.left, frame.bottom - frame.top, RGB(255, 0, 255));
         SendMessageA(child, WM_PRINT, reinterpret_cast<WPARAM>(border.dc()), PRF_NONCLIENT);
         if (GetWindowLongPtrA(child, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) {
             // Wine prints no themed border: draw the classic one in its place.
-            RECT edge{0, 0, border.width(), border.height()};
+            RECT edge {0, 0, border.width(), border.height()};
             DrawEdge(border.dc(), &edge, EDGE_SUNKEN, BF_RECT);
         }
-        BitBlt(canvas.dc(), origin.x + frame.left, origin.y + frame.top, border.width(), border.height(), border.dc(),
-               0, 0, SRCCOPY);
-        POINT clientOrigin{0, 0};
+        BitBlt(canvas.dc(),
+               origin.x + frame.left,
+               origin.y + frame.top,
+               border.width(),
+               border.height(),
+               border.dc(),
+               0,
+               0,
+               SRCCOPY);
+        POINT clientOrigin {0, 0};
         ClientToScreen(child, &clientOrigin);
         ScreenToClient(window, &clientOrigin);
-        printTree(child, canvas, POINT{origin.x + clientOrigin.x, origin.y + clientOrigin.y});
+        printTree(child, canvas, POINT {origin.x + clientOrigin.x, origin.y + clientOrigin.y});
     }
 }
 
 // The whole client area as the window and its controls paint it.
 Canvas printWindow(HWND window)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(window, &client);
     Canvas canvas(client.right, client.bottom, RGB(255, 0, 255));
-    printTree(window, canvas, POINT{0, 0});
+    printTree(window, canvas, POINT {0, 0});
     return canvas;
 }
 
 Canvas printClient(HWND control)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(control, &client);
     Canvas canvas(client.right, client.bottom, RGB(255, 0, 255));
     SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT | PRF_ERASEBKGND);
@@ -457,7 +475,7 @@ TEST_F(MainFormTest, ShowsItsPictures)
 TEST_F(MainFormTest, ScreenshotsShowTheBarOnlyWhileBusy)
 {
     // The status bar's place in the window: Panel3 at 9, 247, the bar at 6, 96 in it, 405 x 11.
-    const RECT bar{9 + 6, 247 + 96, 9 + 6 + 405, 247 + 96 + 11};
+    const RECT bar {9 + 6, 247 + 96, 9 + 6 + 405, 247 + 96 + 11};
     const auto differsInBar = [&](const Canvas& one, const Canvas& other) {
         int differing = 0;
         for (LONG y = bar.top; y < bar.bottom; ++y) {
@@ -489,13 +507,13 @@ TEST_F(MainFormTest, LinksShowTheHandCursor)
     const HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
     for (MainFormControl link : {Image1, Label5}) {
         SetCursor(nullptr);
-        EXPECT_TRUE(SendMessageA(control(link), WM_SETCURSOR, reinterpret_cast<WPARAM>(control(link)),
-                                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+        EXPECT_TRUE(SendMessageA(
+            control(link), WM_SETCURSOR, reinterpret_cast<WPARAM>(control(link)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
         EXPECT_EQ(GetCursor(), hand);
     }
     SetCursor(nullptr);
-    SendMessageA(control(Label4), WM_SETCURSOR, reinterpret_cast<WPARAM>(control(Label4)),
-                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    SendMessageA(
+        control(Label4), WM_SETCURSOR, reinterpret_cast<WPARAM>(control(Label4)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     EXPECT_NE(GetCursor(), hand);
 }
 
@@ -507,17 +525,25 @@ TEST_F(MainFormTest, TabRunsThroughTheSteps)
     ASSERT_TRUE(enabled(SubmitButton));
     focus(ComputerNameEdit);
 
-    std::vector<std::string> visited{focusName()};
+    std::vector<std::string> visited {focusName()};
     for (int i = 0; i < 12; ++i) {
         pressKey(VK_TAB);
         visited.push_back(focusName());
     }
     // A radio group is one stop: its checked button.
-    const std::vector<std::string> expected{"ComputerNameEdit", "ComputerBrowseButton", "YesRadioButton",
-                                            "UserNameEdit",     "PasswordEdit",         "DomainEdit",
-                                            "SubmitButton",     "EnableRadioButton",    "RebootCheckBox",
-                                            "ExitButton",       "ComputerNameEdit",     "ComputerBrowseButton",
-                                            "YesRadioButton"};
+    const std::vector<std::string> expected {"ComputerNameEdit",
+                                             "ComputerBrowseButton",
+                                             "YesRadioButton",
+                                             "UserNameEdit",
+                                             "PasswordEdit",
+                                             "DomainEdit",
+                                             "SubmitButton",
+                                             "EnableRadioButton",
+                                             "RebootCheckBox",
+                                             "ExitButton",
+                                             "ComputerNameEdit",
+                                             "ComputerBrowseButton",
+                                             "YesRadioButton"};
     EXPECT_EQ(visited, expected);
 
     pressKey(VK_TAB, true);
@@ -531,7 +557,9 @@ struct Typed {
     bool enabled;
 };
 
-class SubmitFollowsTheName : public MainFormTest, public testing::WithParamInterface<Typed> {};
+class SubmitFollowsTheName : public MainFormTest, public testing::WithParamInterface<Typed>
+{
+};
 
 TEST_P(SubmitFollowsTheName, EnabledExactlyWhenTheTrimmedNameIsNotEmpty)
 {
@@ -543,10 +571,11 @@ TEST_P(SubmitFollowsTheName, EnabledExactlyWhenTheTrimmedNameIsNotEmpty)
     EXPECT_FALSE(enabled(SubmitButton));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SubmitFollowsTheName,
-                         testing::Values(Typed{"   ", false}, Typed{"A", true}, Typed{"  PC1 ", true},
-                                         Typed{"!", true}),
-                         [](const testing::TestParamInfo<Typed>& testInfo) { return std::to_string(testInfo.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Names,
+    SubmitFollowsTheName,
+    testing::Values(Typed {"   ", false}, Typed {"A", true}, Typed {"  PC1 ", true}, Typed {"!", true}),
+    [](const testing::TestParamInfo<Typed>& testInfo) { return std::to_string(testInfo.index); });
 
 // Steps: "c X" clicks radio button X, "f X" focuses it, "k KEY" presses a key
 // on the focused control.
@@ -556,7 +585,9 @@ struct AnswerCase {
     bool yes;
 };
 
-class CredentialsFollowTheAnswer : public MainFormTest, public testing::WithParamInterface<AnswerCase> {};
+class CredentialsFollowTheAnswer : public MainFormTest, public testing::WithParamInterface<AnswerCase>
+{
+};
 
 TEST_P(CredentialsFollowTheAnswer, EnablesAndColoursTheAccountFields)
 {
@@ -581,13 +612,16 @@ TEST_P(CredentialsFollowTheAnswer, EnablesAndColoursTheAccountFields)
     EXPECT_TRUE(checked(EnableRadioButton));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, CredentialsFollowTheAnswer,
-    testing::Values(AnswerCase{"ClickYes", {"c Yes"}, true}, AnswerCase{"ClickYesThenNo", {"c Yes", "c No"}, false},
-                    AnswerCase{"ArrowFromNoToYes", {"f No", "k Left"}, true},
-                    AnswerCase{"ArrowFromYesToNo", {"c Yes", "k Right"}, false},
-                    AnswerCase{"SpaceOnYes", {"f Yes", "k Space"}, true}),
-    [](const testing::TestParamInfo<AnswerCase>& testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers,
+                         CredentialsFollowTheAnswer,
+                         testing::Values(AnswerCase {"ClickYes", {"c Yes"}, true},
+                                         AnswerCase {"ClickYesThenNo", {"c Yes", "c No"}, false},
+                                         AnswerCase {"ArrowFromNoToYes", {"f No", "k Left"}, true},
+                                         AnswerCase {"ArrowFromYesToNo", {"c Yes", "k Right"}, false},
+                                         AnswerCase {"SpaceOnYes", {"f Yes", "k Space"}, true}),
+                         [](const testing::TestParamInfo<AnswerCase>& testInfo) {
+                             return std::string(testInfo.param.name);
+                         });
 
 TEST_F(MainFormTest, PasswordShowsStars)
 {
@@ -606,7 +640,9 @@ struct EnterCase {
     MainFormControl focusTo; // the field itself: a job starts
 };
 
-class EnterKeyFlow : public MainFormTest, public testing::WithParamInterface<EnterCase> {};
+class EnterKeyFlow : public MainFormTest, public testing::WithParamInterface<EnterCase>
+{
+};
 
 TEST_P(EnterKeyFlow, MovesOnOrSubmits)
 {
@@ -633,13 +669,14 @@ TEST_P(EnterKeyFlow, MovesOnOrSubmits)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, EnterKeyFlow,
-    testing::Values(EnterCase{"NameWithNoSubmits", false, kLocalFailure, ComputerNameEdit, ComputerNameEdit},
-                    EnterCase{"NameWithYesMovesOn", true, kLocalFailure, ComputerNameEdit, UserNameEdit},
-                    EnterCase{"UserNameMovesOn", true, kLocalFailure, UserNameEdit, PasswordEdit},
-                    EnterCase{"PasswordMovesOn", true, kLocalFailure, PasswordEdit, DomainEdit},
-                    EnterCase{"DomainSubmits", true, kLocalFailure, DomainEdit, DomainEdit},
-                    EnterCase{"DomainSubmitsWithNoName", true, "", DomainEdit, DomainEdit}),
+    Keys,
+    EnterKeyFlow,
+    testing::Values(EnterCase {"NameWithNoSubmits", false, kLocalFailure, ComputerNameEdit, ComputerNameEdit},
+                    EnterCase {"NameWithYesMovesOn", true, kLocalFailure, ComputerNameEdit, UserNameEdit},
+                    EnterCase {"UserNameMovesOn", true, kLocalFailure, UserNameEdit, PasswordEdit},
+                    EnterCase {"PasswordMovesOn", true, kLocalFailure, PasswordEdit, DomainEdit},
+                    EnterCase {"DomainSubmits", true, kLocalFailure, DomainEdit, DomainEdit},
+                    EnterCase {"DomainSubmitsWithNoName", true, "", DomainEdit, DomainEdit}),
     [](const testing::TestParamInfo<EnterCase>& testInfo) { return std::string(testInfo.param.name); });
 
 // No button is the default: Enter goes to the focused one and clicks it.
@@ -721,7 +758,9 @@ struct StatusCase {
     COLORREF colour;
 };
 
-class StatusLine : public MainFormTest, public testing::WithParamInterface<StatusCase> {};
+class StatusLine : public MainFormTest, public testing::WithParamInterface<StatusCase>
+{
+};
 
 TEST_P(StatusLine, ShowsWorkerTexts)
 {
@@ -735,12 +774,13 @@ TEST_P(StatusLine, ShowsWorkerTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, StatusLine,
+    Texts,
+    StatusLine,
     testing::Values(
-        StatusCase{"StatusAsGiven", false, " CDROM drives enabled on  PC1 ", " CDROM drives enabled on  PC1 ", kBlue},
-        StatusCase{"ErrorTrimmedAndWrapped", true, "\r\nAccess is denied.\r\n", "Error: (Access is denied.)", kRed},
-        StatusCase{"ErrorWithoutText", true, "", "Error: ()", kRed},
-        StatusCase{"AmpersandStaysText", true, "R&D", "Error: (R&D)", kRed}),
+        StatusCase {"StatusAsGiven", false, " CDROM drives enabled on  PC1 ", " CDROM drives enabled on  PC1 ", kBlue},
+        StatusCase {"ErrorTrimmedAndWrapped", true, "\r\nAccess is denied.\r\n", "Error: (Access is denied.)", kRed},
+        StatusCase {"ErrorWithoutText", true, "", "Error: ()", kRed},
+        StatusCase {"AmpersandStaysText", true, "R&D", "Error: (R&D)", kRed}),
     [](const testing::TestParamInfo<StatusCase>& testInfo) { return std::string(testInfo.param.name); });
 
 // The worker is held at its first callback: this thread does not run its
@@ -827,7 +867,8 @@ TEST_F(MainFormTest, ExitAndTheCloseBoxEndTheMessageLoop)
 
 // The computer browser as "..." opens it, answered in advance: no window, no
 // network.
-class AnsweringBrowser final : public tollmere::win32::ComputerBrowserForm {
+class AnsweringBrowser final : public tollmere::win32::ComputerBrowserForm
+{
 public:
     tollmere::forms::ComputerBrowserRules& Rules() override { return m_rules; }
     void ShowModal(HWND owner, std::function<void(int ModalResult)> closed) override
@@ -843,24 +884,26 @@ public:
     std::vector<HWND> owners;
 
 private:
-    class View final : public tollmere::forms::ComputerBrowserView {
+    class View final : public tollmere::forms::ComputerBrowserView
+    {
     public:
-        void SetVisible(tollmere::forms::ComputerBrowserControl, bool) override {}
+        void SetVisible(tollmere::forms::ComputerBrowserControl, bool) override { }
         tollmere::forms::BusyBar& ProgressBarXP() override { return m_bar; }
-        void Close(int) override {}
+        void Close(int) override { }
 
     private:
-        class Bar final : public tollmere::forms::BusyBar {
+        class Bar final : public tollmere::forms::BusyBar
+        {
         public:
             int Position() const override { return 0; }
-            void SetPosition(int) override {}
+            void SetPosition(int) override { }
         } m_bar;
     };
 
     FakeNetworkBrowserView m_treeView;
-    tollmere::forms::NetworkBrowserRules m_tree{m_treeView, std::weak_ptr<tollmere::engine::Dispatcher>()};
+    tollmere::forms::NetworkBrowserRules m_tree {m_treeView, std::weak_ptr<tollmere::engine::Dispatcher>()};
     View m_view;
-    tollmere::forms::ComputerBrowserRules m_rules{m_view, m_tree};
+    tollmere::forms::ComputerBrowserRules m_rules {m_view, m_tree};
 };
 
 TEST_F(MainFormTest, BrowserAnswerReplacesTheNameOnlyOnOk)

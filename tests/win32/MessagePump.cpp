@@ -26,7 +26,7 @@ void runMessage(MSG& message)
 // waiting in the queue stays there.
 void runKeys()
 {
-    MSG message{};
+    MSG message {};
     while (PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
         runMessage(message);
 }
@@ -35,7 +35,7 @@ void runKeys()
 
 void pumpPending()
 {
-    MSG message{};
+    MSG message {};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
         runMessage(message);
 }
@@ -47,14 +47,14 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         pumpPending();
         if (done())
             return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return done();
         // Wakes for any message; the short cap covers a worker that finishes
         // without posting anything.
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<long long>(left.count(), 20)),
-                                  QS_ALLINPUT);
+        MsgWaitForMultipleObjects(
+            0, nullptr, FALSE, static_cast<DWORD>(std::min<long long>(left.count(), 20)), QS_ALLINPUT);
     }
 }
 
@@ -65,7 +65,7 @@ bool takeQuit()
 
 void pressKey(WORD virtualKey, bool shift)
 {
-    BYTE keys[256]{};
+    BYTE keys[256] {};
     GetKeyboardState(keys);
     keys[VK_SHIFT] = shift ? 0x80 : 0;
     SetKeyboardState(keys);
@@ -73,7 +73,7 @@ void pressKey(WORD virtualKey, bool shift)
     PostMessageA(GetFocus(), WM_KEYDOWN, virtualKey, 1 | scanCode);
     runKeys();
     // The release goes where the press left the focus, as a real key's does.
-    PostMessageA(GetFocus(), WM_KEYUP, virtualKey, 1 | scanCode | (LPARAM{3} << 30));
+    PostMessageA(GetFocus(), WM_KEYUP, virtualKey, 1 | scanCode | (LPARAM {3} << 30));
     runKeys();
     keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);

@@ -34,14 +34,15 @@ constexpr int kNone = NetworkBrowserRules::kNoStateImage;
 constexpr int kTicked = NetworkBrowserRules::kTicked;
 constexpr int kUnticked = NetworkBrowserRules::kUnticked;
 
-class NetworkBrowserTest : public testing::Test {
+class NetworkBrowserTest : public testing::Test
+{
 protected:
     NetworkBrowserTest()
     {
         net.setDomains({"WORKGROUP", "CORP", "EMPTY"});
         net.setComputers("CORP", {"HOST1", "HOST2", "HOST3"});
         net.setComputers("WORKGROUP", {"ALONE"});
-        tree = std::make_unique<TNetworkBrowser>(host.get(), 1, RECT{8, 64, 283, 283});
+        tree = std::make_unique<TNetworkBrowser>(host.get(), 1, RECT {8, 64, 283, 283});
         tree->SetImages(LoadNetworkImages());
         tree->SetEnumeration(net.enumeration());
         tree->OnBegin = [this](TNetworkBrowser&) { ++begins; };
@@ -113,7 +114,7 @@ protected:
     // level, and one for the root's lines.
     POINT checkBoxOf(HTREEITEM item) const
     {
-        RECT label{};
+        RECT label {};
         TreeView_GetItemRect(window(), item, &label, TRUE);
         const int level = TreeView_GetParent(window(), item) == nullptr ? 0 : 1;
         const int indent = static_cast<int>(SendMessageA(window(), TVM_GETINDENT, 0, 0));
@@ -139,7 +140,7 @@ protected:
     COLORREF background() const { return static_cast<COLORREF>(SendMessageA(window(), TVM_GETBKCOLOR, 0, 0)); }
     COLORREF textColour() const { return static_cast<COLORREF>(SendMessageA(window(), TVM_GETTEXTCOLOR, 0, 0)); }
 
-    HostWindow host{400, 400};
+    HostWindow host {400, 400};
     FakeNetwork net;
     std::unique_ptr<TNetworkBrowser> tree;
     int begins = 0;
@@ -154,7 +155,7 @@ TEST_F(NetworkBrowserTest, BrowseListsDomainsInOrderWithExpandButtons)
         EXPECT_NE(style & flag, 0) << flag;
 
     browse();
-    EXPECT_EQ(names(nullptr), (std::vector<std::string>{"WORKGROUP", "CORP", "EMPTY"}));
+    EXPECT_EQ(names(nullptr), (std::vector<std::string> {"WORKGROUP", "CORP", "EMPTY"}));
     for (const char* domain : {"WORKGROUP", "CORP", "EMPTY"}) {
         const HTREEITEM item = find(domain);
         EXPECT_EQ(tree->ImageIndex(item), NetworkBrowserRules::kDomainImage);
@@ -207,7 +208,9 @@ void PrintTo(const LoadCase& load, std::ostream* out)
     *out << load.name;
 }
 
-class DomainLoad : public NetworkBrowserTest, public testing::WithParamInterface<LoadCase> {};
+class DomainLoad : public NetworkBrowserTest, public testing::WithParamInterface<LoadCase>
+{
+};
 
 TEST_P(DomainLoad, ExpandingLoadsComputersOnce)
 {
@@ -241,12 +244,13 @@ TEST_P(DomainLoad, ExpandingLoadsComputersOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DomainLoad,
-    testing::Values(LoadCase{"MultipleGivesBoxes", true, "CORP", {"HOST1", "HOST2", "HOST3"}, kUnticked, kUnticked,
-                             true},
-                    LoadCase{"SingleGivesNone", false, "CORP", {"HOST1", "HOST2", "HOST3"}, kNone, kNone, true},
-                    LoadCase{"OneComputer", true, "WORKGROUP", {"ALONE"}, kUnticked, kUnticked, true},
-                    LoadCase{"EmptyLosesButton", true, "EMPTY", {}, kNone, kNone, false}),
+    Cases,
+    DomainLoad,
+    testing::Values(
+        LoadCase {"MultipleGivesBoxes", true, "CORP", {"HOST1", "HOST2", "HOST3"}, kUnticked, kUnticked, true},
+        LoadCase {"SingleGivesNone", false, "CORP", {"HOST1", "HOST2", "HOST3"}, kNone, kNone, true},
+        LoadCase {"OneComputer", true, "WORKGROUP", {"ALONE"}, kUnticked, kUnticked, true},
+        LoadCase {"EmptyLosesButton", true, "EMPTY", {}, kNone, kNone, false}),
     [](const testing::TestParamInfo<LoadCase>& load) { return std::string(load.param.name); });
 
 TEST_F(NetworkBrowserTest, ClicksInTheCheckColumnAndSpaceTickInOrder)
@@ -260,22 +264,22 @@ TEST_F(NetworkBrowserTest, ClicksInTheCheckColumnAndSpaceTickInOrder)
     tick("HOST1");
     EXPECT_EQ(state("HOST3"), kTicked);
     EXPECT_EQ(state("HOST1"), kTicked);
-    EXPECT_EQ(picked(), (std::vector<std::string>{"HOST3", "HOST1"}));
+    EXPECT_EQ(picked(), (std::vector<std::string> {"HOST3", "HOST1"}));
 
     // Space on the selected node.
     TreeView_SelectItem(window(), find("HOST2"));
     SetFocus(window());
     pressKey(VK_SPACE);
     EXPECT_EQ(state("HOST2"), kTicked);
-    EXPECT_EQ(picked(), (std::vector<std::string>{"HOST3", "HOST1", "HOST2"}));
+    EXPECT_EQ(picked(), (std::vector<std::string> {"HOST3", "HOST1", "HOST2"}));
 
     // Again: unticked and out.
     tick("HOST1");
     EXPECT_EQ(state("HOST1"), kUnticked);
-    EXPECT_EQ(picked(), (std::vector<std::string>{"HOST3", "HOST2"}));
+    EXPECT_EQ(picked(), (std::vector<std::string> {"HOST3", "HOST2"}));
 
     // A press on the label selects but does not tick.
-    RECT label{};
+    RECT label {};
     TreeView_GetItemRect(window(), find("HOST1"), &label, TRUE);
     click({label.left + 4, (label.top + label.bottom) / 2});
     EXPECT_EQ(TreeView_GetSelection(window()), find("HOST1"));
@@ -293,7 +297,7 @@ TEST_F(NetworkBrowserTest, DomainBoxTicksItsComputersAndADoubleClickTogglesTwice
     EXPECT_EQ(state("CORP"), kTicked);
     for (const char* computer : {"HOST1", "HOST2", "HOST3"})
         EXPECT_EQ(state(computer), kTicked) << computer;
-    EXPECT_EQ(picked(), (std::vector<std::string>{"HOST2", "HOST1", "HOST3"}));
+    EXPECT_EQ(picked(), (std::vector<std::string> {"HOST2", "HOST1", "HOST3"}));
 
     // Two quick presses on the box: ticked and unticked again, and the
     // domain neither collapses nor expands.
@@ -318,9 +322,9 @@ TEST_F(NetworkBrowserTest, SelectingPicksOneComputerInSingleSelection)
     TreeView_SelectItem(window(), find("CORP"));
     EXPECT_TRUE(picked().empty());
     TreeView_SelectItem(window(), find("HOST2"));
-    EXPECT_EQ(picked(), std::vector<std::string>{"HOST2"});
+    EXPECT_EQ(picked(), std::vector<std::string> {"HOST2"});
     TreeView_SelectItem(window(), find("HOST3"));
-    EXPECT_EQ(picked(), std::vector<std::string>{"HOST3"});
+    EXPECT_EQ(picked(), std::vector<std::string> {"HOST3"});
     // Browse empties it with the nodes.
     browse();
     EXPECT_EQ(tree->iComputerCount(), 0);
@@ -337,7 +341,7 @@ TEST_F(NetworkBrowserTest, EditingALabelChangesThePickedName)
     SetWindowTextA(edit, "RENAMED");
     TreeView_EndEditLabelNow(window(), FALSE);
     pumpPending();
-    EXPECT_EQ(picked(), std::vector<std::string>{"RENAMED"});
+    EXPECT_EQ(picked(), std::vector<std::string> {"RENAMED"});
 
     // A cancelled edit keeps the name.
     const HWND again = TreeView_EditLabel(window(), find("RENAMED"));
@@ -345,7 +349,7 @@ TEST_F(NetworkBrowserTest, EditingALabelChangesThePickedName)
     SetWindowTextA(again, "DROPPED");
     TreeView_EndEditLabelNow(window(), TRUE);
     pumpPending();
-    EXPECT_EQ(picked(), std::vector<std::string>{"RENAMED"});
+    EXPECT_EQ(picked(), std::vector<std::string> {"RENAMED"});
 }
 
 TEST_F(NetworkBrowserTest, BrowseWhileADomainLoadsEndsItOnceAndDropsItsNodes)
@@ -369,7 +373,7 @@ TEST_F(NetworkBrowserTest, BrowseWhileADomainLoadsEndsItOnceAndDropsItsNodes)
     net.release(FakeNetwork::kDomainList);
     ASSERT_TRUE(pumpUntil([&] { return idle(); }));
     EXPECT_EQ(ends, 3);
-    EXPECT_EQ(names(nullptr), (std::vector<std::string>{"WORKGROUP", "CORP", "EMPTY"}));
+    EXPECT_EQ(names(nullptr), (std::vector<std::string> {"WORKGROUP", "CORP", "EMPTY"}));
     EXPECT_TRUE(names(find("CORP")).empty()) << "the stopped load adds nothing";
 }
 
@@ -408,8 +412,8 @@ TEST_F(NetworkBrowserTest, LoadsFiveThousandComputersInOneGo)
 
     const auto start = std::chrono::steady_clock::now();
     expand("CORP");
-    const auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    const auto took
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     RecordProperty("load_5000_ms", static_cast<int>(took));
     std::printf("[ measured ] 5000 computers loaded in %lld ms\n", static_cast<long long>(took));
 

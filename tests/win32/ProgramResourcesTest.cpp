@@ -38,7 +38,8 @@ std::string_view resourceBytes(HMODULE module, LPCSTR name, LPCSTR type)
 
 // The program mapped as an image, for its resources and its import table:
 // nothing in it runs.
-class ProgramFile : public testing::Test {
+class ProgramFile : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -55,7 +56,7 @@ protected:
     // The mapped image's base: the handle's low bits mark how it was loaded.
     static const BYTE* image()
     {
-        return reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(s_module.get()) & ~ULONG_PTR{3});
+        return reinterpret_cast<const BYTE*>(reinterpret_cast<ULONG_PTR>(s_module.get()) & ~ULONG_PTR {3});
     }
     static HMODULE module() { return s_module.get(); }
 
@@ -70,8 +71,9 @@ TEST_F(ProgramFile, ManifestAsksForAdministratorAndTheNewCommonControls)
     // The identity names this build's processor; a mismatch can keep Windows
     // from starting the program at all.
     const std::string architecture = sizeof(void*) == 8 ? "amd64" : "x86";
-    EXPECT_NE(manifest.find("processorArchitecture=\"" + architecture + "\" version=\"1.0.0.0\" type=\"win32\" "
-                            "name=\"Quorvane\""),
+    EXPECT_NE(manifest.find("processorArchitecture=\"" + architecture
+                            + "\" version=\"1.0.0.0\" type=\"win32\" "
+                              "name=\"Quorvane\""),
               std::string::npos)
         << manifest;
     EXPECT_NE(manifest.find("<description>Quorvane</description>"), std::string::npos);
@@ -103,11 +105,11 @@ TEST_F(ProgramFile, IconHasThreeSizesInTwoDepths)
     ASSERT_GE(group.size(), 6 + count * sizeof(IconDirectoryEntry));
     std::set<std::pair<int, int>> images;
     for (WORD i = 0; i < count; ++i) {
-        IconDirectoryEntry entry{};
+        IconDirectoryEntry entry {};
         std::memcpy(&entry, group.data() + 6 + i * sizeof(entry), sizeof(entry));
         images.insert({entry.width, entry.bitCount});
     }
-    EXPECT_EQ(images, (std::set<std::pair<int, int>>{{16, 8}, {16, 32}, {32, 8}, {32, 32}, {48, 8}, {48, 32}}));
+    EXPECT_EQ(images, (std::set<std::pair<int, int>> {{16, 8}, {16, 32}, {32, 8}, {32, 32}, {48, 8}, {48, 32}}));
 }
 
 TEST_F(ProgramFile, CarriesItsPictures)
@@ -122,7 +124,7 @@ TEST_F(ProgramFile, CarriesItsPictures)
 
     const std::string_view glyph = resourceBytes(module(), MAKEINTRESOURCEA(IDB_AUTHENTICATION), MAKEINTRESOURCEA(2));
     ASSERT_GE(glyph.size(), sizeof(BITMAPINFOHEADER));
-    BITMAPINFOHEADER header{};
+    BITMAPINFOHEADER header {};
     std::memcpy(&header, glyph.data(), sizeof(header));
     EXPECT_EQ(header.biWidth, 44);
     EXPECT_EQ(header.biHeight, 49);
@@ -148,11 +150,12 @@ TEST_F(ProgramFile, ImportsOnlyWindowsOwnDlls)
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
     ASSERT_NE(imports.VirtualAddress, 0u);
 
-    char systemFolder[MAX_PATH]{};
+    char systemFolder[MAX_PATH] {};
     ASSERT_GT(GetSystemDirectoryA(systemFolder, MAX_PATH), 0u);
     std::vector<std::string> names;
     for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(image() + imports.VirtualAddress);
-         entry->Name != 0; ++entry) {
+         entry->Name != 0;
+         ++entry) {
         const std::string name = reinterpret_cast<const char*>(image() + entry->Name);
         names.push_back(name);
         const std::string path = std::string(systemFolder) + "\\" + name;

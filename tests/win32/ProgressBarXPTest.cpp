@@ -35,12 +35,23 @@ int blocksOnRow(const Canvas& canvas, int y)
 }
 
 // A plain parent window for bars under test.
-class BarHost {
+class BarHost
+{
 public:
     BarHost()
     {
-        m_window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 500, 100, nullptr, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
+        m_window = CreateWindowExA(0,
+                                   "STATIC",
+                                   "",
+                                   WS_POPUP | WS_VISIBLE,
+                                   0,
+                                   0,
+                                   500,
+                                   100,
+                                   nullptr,
+                                   nullptr,
+                                   GetModuleHandleA(nullptr),
+                                   nullptr);
     }
     BarHost(const BarHost&) = delete;
     BarHost& operator=(const BarHost&) = delete;
@@ -53,7 +64,7 @@ private:
 
 Canvas printed(const TProgressBarXP& bar)
 {
-    RECT client{};
+    RECT client {};
     GetClientRect(bar.Handle(), &client);
     Canvas canvas(client.right, client.bottom, RGB(255, 0, 255));
     SendMessageA(bar.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
@@ -67,12 +78,14 @@ struct BarCase {
     int blocks;
 };
 
-class BarBlocks : public testing::TestWithParam<BarCase> {};
+class BarBlocks : public testing::TestWithParam<BarCase>
+{
+};
 
 TEST_P(BarBlocks, FillTheTroughFromTheLeft)
 {
     const BarHost host;
-    TProgressBarXP bar(host.get(), 1, RECT{4, 4, 4 + GetParam().width, 4 + GetParam().height}, true);
+    TProgressBarXP bar(host.get(), 1, RECT {4, 4, 4 + GetParam().width, 4 + GetParam().height}, true);
     bar.SetPosition(GetParam().position);
     const Canvas canvas = printed(bar);
 
@@ -80,7 +93,7 @@ TEST_P(BarBlocks, FillTheTroughFromTheLeft)
     const COLORREF frame = GetSysColor(COLOR_BTNSHADOW);
     const int right = canvas.width() - 1;
     const int bottom = canvas.height() - 1;
-    for (auto [x, y] : {std::pair{0, 0}, {right, 0}, {0, bottom}, {right, bottom}, {right / 2, 0}, {0, bottom / 2}})
+    for (auto [x, y] : {std::pair {0, 0}, {right, 0}, {0, bottom}, {right, bottom}, {right / 2, 0}, {0, bottom / 2}})
         EXPECT_EQ(canvas.at(x, y), frame) << x << "," << y;
     // One row of trough stays free above and below the blocks, and one column
     // after the frame.
@@ -90,18 +103,23 @@ TEST_P(BarBlocks, FillTheTroughFromTheLeft)
     EXPECT_EQ(blocksOnRow(canvas, canvas.height() / 2), GetParam().blocks);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BarBlocks,
-                         testing::Values(BarCase{405, 11, 0, 0}, BarCase{405, 11, 50, 34}, BarCase{405, 11, 100, 67},
-                                         BarCase{405, 11, 2, 1}, BarCase{148, 13, 100, 18},
-                                         BarCase{148, 13, 50, 9}),
+INSTANTIATE_TEST_SUITE_P(Sizes,
+                         BarBlocks,
+                         testing::Values(BarCase {405, 11, 0, 0},
+                                         BarCase {405, 11, 50, 34},
+                                         BarCase {405, 11, 100, 67},
+                                         BarCase {405, 11, 2, 1},
+                                         BarCase {148, 13, 100, 18},
+                                         BarCase {148, 13, 50, 9}),
                          [](const testing::TestParamInfo<BarCase>& testInfo) {
-                             return std::to_string(testInfo.param.width) + "x" + std::to_string(testInfo.param.height) + "At"
-                                 + std::to_string(testInfo.param.position);
+                             return std::to_string(testInfo.param.width) + "x" + std::to_string(testInfo.param.height)
+                                    + "At" + std::to_string(testInfo.param.position);
                          });
 
 // A fixed gradient colour, restored afterwards: SetSysColors reaches every
 // window of the session.
-class CaptionGradient {
+class CaptionGradient
+{
 public:
     explicit CaptionGradient(COLORREF colour)
         : m_saved(GetSysColor(COLOR_GRADIENTACTIVECAPTION))
@@ -125,12 +143,17 @@ TEST(ProgressBarXP, BlockRowsShadeAroundTheCaptionGradient)
 {
     const CaptionGradient gradient(RGB(166, 202, 240));
     const BarHost host;
-    TProgressBarXP bar(host.get(), 1, RECT{0, 0, 405, 11}, true);
+    TProgressBarXP bar(host.get(), 1, RECT {0, 0, 405, 11}, true);
     bar.SetPosition(100);
     const Canvas canvas = printed(bar);
 
-    const COLORREF rows[] = {RGB(131, 167, 205), RGB(156, 192, 230), RGB(166, 202, 240), RGB(141, 177, 215),
-                             RGB(116, 152, 190), RGB(91, 127, 165),  RGB(66, 102, 140)};
+    const COLORREF rows[] = {RGB(131, 167, 205),
+                             RGB(156, 192, 230),
+                             RGB(166, 202, 240),
+                             RGB(141, 177, 215),
+                             RGB(116, 152, 190),
+                             RGB(91, 127, 165),
+                             RGB(66, 102, 140)};
     // Blocks are four columns wide with two of trough before each: the first
     // covers columns 2 to 5, the last (the 67th) 398 to 401.
     for (int x : {2, 5, 8, 398, 401}) {
@@ -147,7 +170,7 @@ TEST(ProgressBarXP, BlockRowsShadeAroundTheCaptionGradient)
 TEST(ProgressBarXP, SettersRepaintAtOnce)
 {
     const BarHost host;
-    TProgressBarXP bar(host.get(), 1, RECT{0, 0, 405, 11}, true);
+    TProgressBarXP bar(host.get(), 1, RECT {0, 0, 405, 11}, true);
     tollmere::tests::pumpPending();
     for (int position : {50, 50, 0}) {
         InvalidateRect(bar.Handle(), nullptr, FALSE);
@@ -162,13 +185,18 @@ TEST(ProgressBarXP, SettersRepaintAtOnce)
 // Nothing lands outside the rectangle, however small.
 TEST(ProgressBarXP, DrawsOnlyInsideItsRectangle)
 {
-    for (const RECT& rect : {RECT{5, 5, 5, 5}, RECT{5, 5, 6, 6}, RECT{5, 5, 9, 16}, RECT{5, 5, 15, 7},
-                             RECT{5, 5, 8, 8}, RECT{5, 5, 60, 10}, RECT{5, 5, 40, 40}}) {
+    for (const RECT& rect : {RECT {5, 5, 5, 5},
+                             RECT {5, 5, 6, 6},
+                             RECT {5, 5, 9, 16},
+                             RECT {5, 5, 15, 7},
+                             RECT {5, 5, 8, 8},
+                             RECT {5, 5, 60, 10},
+                             RECT {5, 5, 40, 40}}) {
         Canvas canvas(80, 60, RGB(255, 0, 255));
         DrawProgressXP(canvas.dc(), rect, 100);
         for (int y = 0; y < canvas.height(); ++y) {
             for (int x = 0; x < canvas.width(); ++x) {
-                const POINT point{x, y};
+                const POINT point {x, y};
                 if (!PtInRect(&rect, point)) {
                     ASSERT_EQ(canvas.at(x, y), RGB(255, 0, 255))
                         << x << "," << y << " outside " << rect.right - rect.left << "x" << rect.bottom - rect.top;

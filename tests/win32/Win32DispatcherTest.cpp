@@ -25,7 +25,7 @@ enum class Outcome { Pending, Returned, Closed, Raised };
 bool callPosted(const Win32Dispatcher& dispatcher)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    MSG message{};
+    MSG message {};
     while (!PeekMessageA(&message, dispatcher.window(), 0, 0, PM_NOREMOVE)) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -47,7 +47,7 @@ TEST(Win32Dispatcher, WorkerWaitsUntilTheLoopHasRunItsCall)
     const auto dispatcher = Win32Dispatcher::create();
     const DWORD guiThread = GetCurrentThreadId();
     DWORD ranOn = 0;
-    std::atomic<Outcome> outcome{Outcome::Pending};
+    std::atomic<Outcome> outcome {Outcome::Pending};
     std::thread worker([&] {
         dispatcher->runOnMainThread([&] { ranOn = GetCurrentThreadId(); });
         outcome = Outcome::Returned;
@@ -65,7 +65,7 @@ TEST(Win32Dispatcher, WorkerWaitsUntilTheLoopHasRunItsCall)
 TEST(Win32Dispatcher, ExceptionOfTheCallReachesTheWorker)
 {
     const auto dispatcher = Win32Dispatcher::create();
-    std::atomic<bool> done{false};
+    std::atomic<bool> done {false};
     std::string caught;
     std::thread worker([&] {
         try {
@@ -84,8 +84,8 @@ TEST(Win32Dispatcher, CloseReleasesAWaitingWorkerAndRefusesLaterCalls)
 {
     const auto dispatcher = Win32Dispatcher::create();
     bool ran = false;
-    std::atomic<Outcome> first{Outcome::Pending};
-    std::atomic<Outcome> later{Outcome::Pending};
+    std::atomic<Outcome> first {Outcome::Pending};
+    std::atomic<Outcome> later {Outcome::Pending};
     std::promise<void> release;
     std::thread worker([&, released = release.get_future()] {
         try {
@@ -120,8 +120,8 @@ TEST(Win32Dispatcher, CloseReleasesAWaitingWorkerAndRefusesLaterCalls)
 TEST(Win32Dispatcher, CallThatClosesItFinishesFirst)
 {
     const auto dispatcher = Win32Dispatcher::create();
-    std::atomic<Outcome> first{Outcome::Pending};
-    std::atomic<Outcome> second{Outcome::Pending};
+    std::atomic<Outcome> first {Outcome::Pending};
+    std::atomic<Outcome> second {Outcome::Pending};
     std::thread worker([&] {
         dispatcher->runOnMainThread([&] { dispatcher->close(); });
         first = Outcome::Returned;
@@ -146,7 +146,7 @@ TEST(Win32Dispatcher, ManyWorkersEachCallRunsOnceOnTheGuiThread)
     const DWORD guiThread = GetCurrentThreadId();
     int counted = 0; // only ever touched on the GUI thread
     int elsewhere = 0;
-    std::atomic<int> finished{0};
+    std::atomic<int> finished {0};
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&] {
@@ -179,7 +179,7 @@ TEST(Win32Dispatcher, WindowGoesWithTheLastReference)
 
     auto handedOver = Win32Dispatcher::create();
     const HWND second = handedOver->window();
-    std::atomic<bool> called{false};
+    std::atomic<bool> called {false};
     std::thread worker([held = std::move(handedOver), &called]() mutable {
         held->runOnMainThread([] {});
         called = true;

@@ -10,11 +10,12 @@
 
 namespace {
 
-class WindowTestEnvironment final : public testing::Environment {
+class WindowTestEnvironment final : public testing::Environment
+{
 public:
     void SetUp() override
     {
-        const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+        const INITCOMMONCONTROLSEX controls {sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
         ASSERT_TRUE(InitCommonControlsEx(&controls));
         m_com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         ASSERT_TRUE(SUCCEEDED(m_com));
@@ -30,6 +31,7 @@ private:
 };
 
 // GoogleTest owns the environment.
-[[maybe_unused]] testing::Environment* const g_environment = testing::AddGlobalTestEnvironment(new WindowTestEnvironment);
+[[maybe_unused]] testing::Environment* const g_environment
+    = testing::AddGlobalTestEnvironment(new WindowTestEnvironment);
 
 } // namespace

@@ -19,7 +19,8 @@ std::vector<wire::Entry> mergeGroups(const std::vector<smb::SmbName>& workgroups
 
 // The computers of `group` (a workgroup or a DNS domain): the servers the browse
 // list gave for it and the WS-Discovery computers that name it as theirs.
-std::vector<wire::Entry> mergeComputers(std::string_view group, const std::vector<smb::SmbName>& servers,
+std::vector<wire::Entry> mergeComputers(std::string_view group,
+                                        const std::vector<smb::SmbName>& servers,
                                         const std::vector<wsd::ComputerName>& computers);
 
-}  // namespace tollmere::browse
+} // namespace tollmere::browse

@@ -16,19 +16,21 @@
 
 namespace tollmere::browse {
 
-class NetbiosSource {
- public:
-  virtual ~NetbiosSource() = default;
-  virtual smb::SmbListing workgroups() = 0;
-  virtual smb::SmbListing servers(const std::string& workgroup) = 0;
-  // The workgroup an empty domain means.
-  virtual std::string ownWorkgroup() = 0;
+class NetbiosSource
+{
+public:
+    virtual ~NetbiosSource() = default;
+    virtual smb::SmbListing workgroups() = 0;
+    virtual smb::SmbListing servers(const std::string& workgroup) = 0;
+    // The workgroup an empty domain means.
+    virtual std::string ownWorkgroup() = 0;
 };
 
-class DiscoverySource {
- public:
-  virtual ~DiscoverySource() = default;
-  virtual std::vector<wsd::ComputerName> computers() = 0;
+class DiscoverySource
+{
+public:
+    virtual ~DiscoverySource() = default;
+    virtual std::vector<wsd::ComputerName> computers() = 0;
 };
 
 namespace status {
@@ -39,11 +41,11 @@ inline constexpr std::uint32_t kNotSupported = 50;            // ERROR_NOT_SUPPO
 inline constexpr std::uint32_t kUnexpectedNetError = 59;      // ERROR_UNEXP_NET_ERR
 inline constexpr std::uint32_t kInvalidParameter = 87;        // ERROR_INVALID_PARAMETER
 inline constexpr std::uint32_t kNoBrowserServersFound = 6118; // ERROR_NO_BROWSER_SERVERS_FOUND
-}  // namespace status
+} // namespace status
 
 // The Windows code for a browse list outcome.
 std::uint32_t statusOf(const smb::SmbListing& listing);
 
 wire::Answer answerRequest(const wire::Request& request, NetbiosSource& netbios, DiscoverySource& discovery);
 
-}  // namespace tollmere::browse
+} // namespace tollmere::browse

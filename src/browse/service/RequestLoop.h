@@ -7,4 +7,4 @@ namespace tollmere::browse {
 
 void serveRequests(int fd, NetbiosSource& netbios, DiscoverySource& discovery);
 
-}  // namespace tollmere::browse
+} // namespace tollmere::browse

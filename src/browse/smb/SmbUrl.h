@@ -15,4 +15,4 @@ inline constexpr std::string_view kNetworkUrl = "smb://";
 // percent-encoded, so a name can never reach a user, password or share field.
 std::optional<std::string> workgroupUrl(std::string_view workgroup);
 
-}  // namespace tollmere::browse::smb
+} // namespace tollmere::browse::smb

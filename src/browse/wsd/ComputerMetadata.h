@@ -22,4 +22,4 @@ using MetadataPoster = std::function<std::vector<std::optional<std::string>>(con
 // computer is left out: there is no name to show for it.
 std::vector<ComputerHost> computersAt(const std::vector<Target>& targets, const MetadataPoster& post);
 
-}  // namespace tollmere::browse::wsd
+} // namespace tollmere::browse::wsd

@@ -10,10 +10,10 @@ namespace tollmere::browse::wsd {
 enum class GroupKind { None, Workgroup, Domain };
 
 struct ComputerName {
-  std::string name;
-  GroupKind kind = GroupKind::None;
-  std::string group;  // empty when kind is None
-  bool operator==(const ComputerName&) const = default;
+    std::string name;
+    GroupKind kind = GroupKind::None;
+    std::string group; // empty when kind is None
+    bool operator==(const ComputerName&) const = default;
 };
 
 // Nothing when the text names no usable computer: empty, too long, control
@@ -21,4 +21,4 @@ struct ComputerName {
 // suffix or an empty group keeps the name without a group.
 std::optional<ComputerName> parseComputerName(std::string_view text);
 
-}  // namespace tollmere::browse::wsd
+} // namespace tollmere::browse::wsd

@@ -9,14 +9,14 @@
 namespace tollmere::browse::wsd {
 
 struct Post {
-  std::string url;
-  std::string body;
+    std::string url;
+    std::string body;
 };
 
 // The body of each 200 answer, in the order of `posts`; nothing for a post that
 // failed, timed out, answered otherwise or sent more than `maxBytes`.
 // curl_global_init must have run before.
-std::vector<std::optional<std::string>> postAll(const std::vector<Post>& posts, std::chrono::milliseconds timeout,
-                                                std::size_t maxBytes);
+std::vector<std::optional<std::string>>
+postAll(const std::vector<Post>& posts, std::chrono::milliseconds timeout, std::size_t maxBytes);
 
-}  // namespace tollmere::browse::wsd
+} // namespace tollmere::browse::wsd

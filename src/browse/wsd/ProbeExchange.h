@@ -19,55 +19,56 @@
 namespace tollmere::browse::wsd {
 
 struct Datagram {
-  std::string bytes;
-  Link link;
+    std::string bytes;
+    Link link;
 };
 
 struct Outgoing {
-  Link link;
-  std::string bytes;
+    Link link;
+    std::string bytes;
 };
 
 struct Target {
-  std::string endpoint;
-  Family family = Family::V4;
-  std::string url;
-  bool operator==(const Target&) const = default;
+    std::string endpoint;
+    Family family = Family::V4;
+    std::string url;
+    bool operator==(const Target&) const = default;
 };
 
-class ProbeExchange {
- public:
-  using IdSource = std::function<std::string()>;
+class ProbeExchange
+{
+public:
+    using IdSource = std::function<std::string()>;
 
-  // Most hosts one probe follows; the rest of a flood is ignored.
-  static constexpr std::size_t kMaxHosts = 1024;
+    // Most hosts one probe follows; the rest of a flood is ignored.
+    static constexpr std::size_t kMaxHosts = 1024;
 
-  ProbeExchange(std::string probeId, IdSource newId);
+    ProbeExchange(std::string probeId, IdSource newId);
 
-  const std::string& probeId() const { return m_probeId; }
-  // Reads one datagram; returns the Resolve it calls for, if any.
-  std::vector<Outgoing> receive(const Datagram& datagram);
-  // Every metadata address found so far, in the order found.
-  std::vector<Target> targets() const;
-  // Whether a Resolve we sent is still unanswered.
-  bool resolving() const;
+    const std::string& probeId() const { return m_probeId; }
+    // Reads one datagram; returns the Resolve it calls for, if any.
+    std::vector<Outgoing> receive(const Datagram& datagram);
+    // Every metadata address found so far, in the order found.
+    std::vector<Target> targets() const;
+    // Whether a Resolve we sent is still unanswered.
+    bool resolving() const;
 
- private:
-  using Key = std::pair<std::string, Family>;
-  struct Host {
-    std::string resolveId;   // empty until a Resolve is sent
-    bool resolved = false;   // an answer to that Resolve came
-    std::vector<std::string> urls;
-  };
+private:
+    using Key = std::pair<std::string, Family>;
+    struct Host {
+        std::string resolveId; // empty until a Resolve is sent
+        bool resolved = false; // an answer to that Resolve came
+        std::vector<std::string> urls;
+    };
 
-  void addUrl(Host& host, const std::string& url);
+    void addUrl(Host& host, const std::string& url);
 
-  std::string m_probeId;
-  IdSource m_newId;
-  std::map<Key, Host> m_hosts;
-  std::vector<Key> m_order;
-  std::map<std::string, Key> m_resolves;  // Resolve message id -> host
-  std::set<std::string> m_seenMessages;   // each answer comes twice
+    std::string m_probeId;
+    IdSource m_newId;
+    std::map<Key, Host> m_hosts;
+    std::vector<Key> m_order;
+    std::map<std::string, Key> m_resolves; // Resolve message id -> host
+    std::set<std::string> m_seenMessages;  // each answer comes twice
 };
 
-}  // namespace tollmere::browse::wsd
+} // namespace tollmere::browse::wsd

@@ -16,7 +16,7 @@ inline constexpr std::string_view kDiscovery = "http://schemas.xmlsoap.org/ws/20
 inline constexpr std::string_view kDevProf = "http://schemas.xmlsoap.org/ws/2006/02/devprof";
 inline constexpr std::string_view kMex = "http://schemas.xmlsoap.org/ws/2004/09/mex";
 inline constexpr std::string_view kPub = "http://schemas.microsoft.com/windows/pub/2005/07";
-}  // namespace ns
+} // namespace ns
 
 // Endpoint references and message ids are URIs; anything longer or with blanks or
 // control characters is not used.
@@ -29,18 +29,18 @@ std::string getMessage(const std::string& messageId, const std::string& endpoint
 enum class Action { ProbeMatches, ResolveMatches, Other };
 
 struct Match {
-  std::string endpoint;
-  std::vector<std::string> xaddrs;
-  // False only when the match lists its types and pub:Computer is not among them
-  // (printers and other devices answer a probe too).
-  bool computer = true;
+    std::string endpoint;
+    std::vector<std::string> xaddrs;
+    // False only when the match lists its types and pub:Computer is not among them
+    // (printers and other devices answer a probe too).
+    bool computer = true;
 };
 
 struct DiscoveryMessage {
-  Action action = Action::Other;
-  std::string messageId;
-  std::string relatesTo;
-  std::vector<Match> matches;  // those with a usable endpoint
+    Action action = Action::Other;
+    std::string messageId;
+    std::string relatesTo;
+    std::vector<Match> matches; // those with a usable endpoint
 };
 
 // Nothing when the bytes are not a SOAP envelope.
@@ -53,4 +53,4 @@ std::optional<std::string> computerOfGetResponse(std::string_view bytes, const s
 // A fresh "urn:uuid:" message id (random, version 4).
 std::string newMessageId();
 
-}  // namespace tollmere::browse::wsd
+} // namespace tollmere::browse::wsd

@@ -13,4 +13,4 @@ namespace tollmere::browse::wsd {
 // zone ("%25eth0"), without which it cannot be reached. Nothing when none fits.
 std::optional<std::string> metadataUrl(const std::vector<std::string>& xaddrs, const Link& link);
 
-}  // namespace tollmere::browse::wsd
+} // namespace tollmere::browse::wsd

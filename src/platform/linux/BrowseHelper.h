@@ -13,4 +13,4 @@ namespace tollmere::platform {
 // ERROR_SEM_TIMEOUT.
 browse::wire::Answer askBrowseHelper(const browse::wire::Request& request);
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

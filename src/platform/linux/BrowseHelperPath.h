@@ -7,4 +7,4 @@ namespace tollmere::platform {
 // libexec/tollmere, else where the build put it.
 std::string browseHelperPath();
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

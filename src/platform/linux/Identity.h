@@ -9,13 +9,17 @@ namespace tollmere::platform {
 
 // An account for outgoing connections.
 struct Account {
-  std::string user;
-  std::string domain;
-  SecretString password;
+    std::string user;
+    std::string domain;
+    SecretString password;
 
-  Account() = default;
-  Account(std::string u, std::string d, std::string_view p)
-      : user(std::move(u)), domain(std::move(d)), password(p) {}
+    Account() = default;
+    Account(std::string u, std::string d, std::string_view p)
+        : user(std::move(u))
+        , domain(std::move(d))
+        , password(p)
+    {
+    }
 };
 
 // The account the calling thread impersonates, if any.
@@ -30,4 +34,4 @@ void forgetConnection(const std::string& host);
 // else the one recorded for the host, else nobody (the user's own identity).
 std::optional<Account> accountFor(const std::string& host);
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

@@ -5,4 +5,4 @@ namespace tollmere::platform {
 // Whether any interface other than the loopback is up with an address.
 bool networkPresent();
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

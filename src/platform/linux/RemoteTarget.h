@@ -19,4 +19,4 @@ rpc::Credentials toCredentials(const std::optional<Account>& account);
 // The connect and each call wait at most the remote call time-out.
 rpc::ConnectOptions connectOptions();
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

@@ -7,4 +7,4 @@ namespace tollmere::platform {
 // Tests point it at a recorder.
 void setShellOpener(std::string program);
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

@@ -8,8 +8,8 @@ namespace tollmere::platform {
 namespace {
 
 struct Entry {
-  std::uint32_t code;
-  std::string_view text;
+    std::uint32_t code;
+    std::string_view text;
 };
 
 // Every code this layer or the registry client can produce, sorted by code.
@@ -21,9 +21,10 @@ constexpr std::array kMessages = std::to_array<Entry>({
     {8, "Not enough memory resources are available to process this command.\r\n"},
     {19, "The media is write protected.\r\n"},
     {50, "The request is not supported.\r\n"},
-    {51, "Windows cannot find the network path. Verify that the network path is correct and the destination "
-         "computer is not busy or turned off. If Windows still cannot find the network path, contact your "
-         "network administrator.\r\n"},
+    {51,
+     "Windows cannot find the network path. Verify that the network path is correct and the destination "
+     "computer is not busy or turned off. If Windows still cannot find the network path, contact your "
+     "network administrator.\r\n"},
     {53, "The network path was not found.\r\n"},
     {58, "The specified server cannot perform the requested operation.\r\n"},
     {59, "An unexpected network error occurred.\r\n"},
@@ -46,34 +47,41 @@ constexpr std::array kMessages = std::to_array<Entry>({
     {1008, "An attempt was made to reference a token that does not exist.\r\n"},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion.\r\n"},
     {1056, "An instance of the service is already running.\r\n"},
-    {1058, "The service cannot be started, either because it is disabled or because it has no enabled devices associated with it.\r\n"},
+    {1058,
+     "The service cannot be started, either because it is disabled or because it has no enabled devices associated "
+     "with it.\r\n"},
     {1060, "The specified service does not exist as an installed service.\r\n"},
     {1062, "The service has not been started.\r\n"},
     {1113, "No mapping for the Unicode character exists in the target multi-byte code page.\r\n"},
     {1115, "A system shutdown is in progress.\r\n"},
     {1200, "The specified device name is invalid.\r\n"},
-    {1203, "The network path was either typed incorrectly, does not exist, or the network provider is not "
-           "currently available. Please try retyping the path or contact your network administrator.\r\n"},
+    {1203,
+     "The network path was either typed incorrectly, does not exist, or the network provider is not "
+     "currently available. Please try retyping the path or contact your network administrator.\r\n"},
     {1204, "The specified network provider name is invalid.\r\n"},
     {1207, "Attempt to enumerate a non-container.\r\n"},
     {1214, "The format of the specified network name is invalid.\r\n"},
-    {1219, "Multiple connections to a server or shared resource by the same user, using more than one user "
-           "name, are not allowed. Disconnect all previous connections to the server or shared resource and "
-           "try again.\r\n"},
+    {1219,
+     "Multiple connections to a server or shared resource by the same user, using more than one user "
+     "name, are not allowed. Disconnect all previous connections to the server or shared resource and "
+     "try again.\r\n"},
     {1222, "The network is not present or not started.\r\n"},
     {1223, "The operation was canceled by the user.\r\n"},
-    {1231, "The network location cannot be reached. For information about network troubleshooting, see "
-           "Windows Help.\r\n"},
+    {1231,
+     "The network location cannot be reached. For information about network troubleshooting, see "
+     "Windows Help.\r\n"},
     {1236, "The network connection was aborted by the local system.\r\n"},
     {1244, "The operation being requested was not performed because the user has not been authenticated.\r\n"},
-    {1265, "The system cannot contact a domain controller to service the authentication request. Please try "
-           "again later.\r\n"},
+    {1265,
+     "The system cannot contact a domain controller to service the authentication request. Please try "
+     "again later.\r\n"},
     {1311, "There are currently no logon servers available to service the logon request.\r\n"},
     {1313, "A specified privilege does not exist.\r\n"},
     {1317, "The specified account does not exist.\r\n"},
     {1326, "The user name or password is incorrect.\r\n"},
-    {1327, "Account restrictions are preventing this user from signing in. For example: blank passwords "
-           "aren't allowed, sign-in times are limited, or a policy restriction has been enforced.\r\n"},
+    {1327,
+     "Account restrictions are preventing this user from signing in. For example: blank passwords "
+     "aren't allowed, sign-in times are limited, or a policy restriction has been enforced.\r\n"},
     {1328, "Your account has time restrictions that keep you from signing in right now.\r\n"},
     {1329, "This user isn't allowed to sign in to this computer.\r\n"},
     {1330, "The password for this account has expired.\r\n"},
@@ -108,12 +116,14 @@ constexpr std::array kMessages = std::to_array<Entry>({
 
 static_assert(std::ranges::is_sorted(kMessages, {}, &Entry::code));
 
-}  // namespace
+} // namespace
 
-std::string_view systemMessageText(std::uint32_t code) {
-  const auto* it = std::ranges::lower_bound(kMessages, code, {}, &Entry::code);
-  if (it == kMessages.end() || it->code != code) return {};
-  return it->text;
+std::string_view systemMessageText(std::uint32_t code)
+{
+    const auto* it = std::ranges::lower_bound(kMessages, code, {}, &Entry::code);
+    if (it == kMessages.end() || it->code != code)
+        return {};
+    return it->text;
 }
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

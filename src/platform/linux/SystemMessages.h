@@ -8,4 +8,4 @@ namespace tollmere::platform {
 // with CR LF as the system's texts do; empty when the system has none.
 std::string_view systemMessageText(std::uint32_t code);
 
-}  // namespace tollmere::platform
+} // namespace tollmere::platform

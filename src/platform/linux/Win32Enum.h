@@ -35,19 +35,19 @@ constexpr DWORD SV_TYPE_DOMAIN_ENUM = 0x80000000u;
 constexpr DWORD SV_TYPE_ALL = 0xFFFFFFFFu;
 
 struct SERVER_INFO_100 {
-  DWORD sv100_platform_id;
-  LPWSTR sv100_name;
+    DWORD sv100_platform_id;
+    LPWSTR sv100_name;
 };
 using PSERVER_INFO_100 = SERVER_INFO_100*;
 using LPSERVER_INFO_100 = SERVER_INFO_100*;
 
 struct SERVER_INFO_101 {
-  DWORD sv101_platform_id;
-  LPWSTR sv101_name;
-  DWORD sv101_version_major;
-  DWORD sv101_version_minor;
-  DWORD sv101_type;
-  LPWSTR sv101_comment;
+    DWORD sv101_platform_id;
+    LPWSTR sv101_name;
+    DWORD sv101_version_major;
+    DWORD sv101_version_minor;
+    DWORD sv101_type;
+    LPWSTR sv101_comment;
 };
 using PSERVER_INFO_101 = SERVER_INFO_101*;
 using LPSERVER_INFO_101 = SERVER_INFO_101*;
@@ -64,6 +64,13 @@ DWORD WNetCloseEnum(HANDLE hEnum);
 // 101. SV_TYPE_DOMAIN_ENUM lists the workgroups; otherwise the computers of
 // `domain`, or of the configured workgroup when it is NULL or empty. The buffer
 // belongs to the caller until NetApiBufferFree.
-NET_API_STATUS NetServerEnum(LPCWSTR servername, DWORD level, LPBYTE* bufptr, DWORD prefmaxlen, LPDWORD entriesread,
-                             LPDWORD totalentries, DWORD servertype, LPCWSTR domain, LPDWORD resume_handle);
+NET_API_STATUS NetServerEnum(LPCWSTR servername,
+                             DWORD level,
+                             LPBYTE* bufptr,
+                             DWORD prefmaxlen,
+                             LPDWORD entriesread,
+                             LPDWORD totalentries,
+                             DWORD servertype,
+                             LPCWSTR domain,
+                             LPDWORD resume_handle);
 NET_API_STATUS NetApiBufferFree(LPVOID Buffer);

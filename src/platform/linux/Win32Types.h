@@ -87,9 +87,9 @@ constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 constexpr REGSAM MAXIMUM_ALLOWED = 0x02000000;
 
 struct SECURITY_ATTRIBUTES {
-  DWORD nLength;
-  LPVOID lpSecurityDescriptor;
-  BOOL bInheritHandle;
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
 };
 using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
@@ -102,17 +102,17 @@ constexpr DWORD TOKEN_ADJUST_PRIVILEGES = 0x0020;
 constexpr DWORD TOKEN_QUERY = 0x0008;
 constexpr DWORD SE_PRIVILEGE_ENABLED = 0x00000002;
 struct LUID {
-  DWORD LowPart;
-  LONG HighPart;
+    DWORD LowPart;
+    LONG HighPart;
 };
 using PLUID = LUID*;
 struct LUID_AND_ATTRIBUTES {
-  LUID Luid;
-  DWORD Attributes;
+    LUID Luid;
+    DWORD Attributes;
 };
 struct TOKEN_PRIVILEGES {
-  DWORD PrivilegeCount;
-  LUID_AND_ATTRIBUTES Privileges[1];
+    DWORD PrivilegeCount;
+    LUID_AND_ATTRIBUTES Privileges[1];
 };
 using PTOKEN_PRIVILEGES = TOKEN_PRIVILEGES*;
 inline constexpr const char* SE_SHUTDOWN_NAME = "SeShutdownPrivilege";
@@ -128,14 +128,14 @@ constexpr DWORD RESOURCEDISPLAYTYPE_DOMAIN = 1;
 constexpr DWORD RESOURCEDISPLAYTYPE_SERVER = 2;
 constexpr DWORD RESOURCEDISPLAYTYPE_NETWORK = 6;
 struct NETRESOURCEA {
-  DWORD dwScope;
-  DWORD dwType;
-  DWORD dwDisplayType;
-  DWORD dwUsage;
-  LPSTR lpLocalName;
-  LPSTR lpRemoteName;
-  LPSTR lpComment;
-  LPSTR lpProvider;
+    DWORD dwScope;
+    DWORD dwType;
+    DWORD dwDisplayType;
+    DWORD dwUsage;
+    LPSTR lpLocalName;
+    LPSTR lpRemoteName;
+    LPSTR lpComment;
+    LPSTR lpProvider;
 };
 using LPNETRESOURCEA = NETRESOURCEA*;
 
@@ -172,24 +172,24 @@ constexpr DWORD ERROR_SERVICE_DISABLED = 1058;
 constexpr DWORD ERROR_SERVICE_DOES_NOT_EXIST = 1060;
 constexpr DWORD ERROR_SERVICE_NOT_ACTIVE = 1062;
 struct SERVICE_STATUS {
-  DWORD dwServiceType;
-  DWORD dwCurrentState;
-  DWORD dwControlsAccepted;
-  DWORD dwWin32ExitCode;
-  DWORD dwServiceSpecificExitCode;
-  DWORD dwCheckPoint;
-  DWORD dwWaitHint;
+    DWORD dwServiceType;
+    DWORD dwCurrentState;
+    DWORD dwControlsAccepted;
+    DWORD dwWin32ExitCode;
+    DWORD dwServiceSpecificExitCode;
+    DWORD dwCheckPoint;
+    DWORD dwWaitHint;
 };
 using LPSERVICE_STATUS = SERVICE_STATUS*;
 struct QUERY_SERVICE_CONFIGA {
-  DWORD dwServiceType;
-  DWORD dwStartType;
-  DWORD dwErrorControl;
-  LPSTR lpBinaryPathName;
-  LPSTR lpLoadOrderGroup;
-  DWORD dwTagId;
-  LPSTR lpDependencies;
-  LPSTR lpServiceStartName;
-  LPSTR lpDisplayName;
+    DWORD dwServiceType;
+    DWORD dwStartType;
+    DWORD dwErrorControl;
+    LPSTR lpBinaryPathName;
+    LPSTR lpLoadOrderGroup;
+    DWORD dwTagId;
+    LPSTR lpDependencies;
+    LPSTR lpServiceStartName;
+    LPSTR lpDisplayName;
 };
 using LPQUERY_SERVICE_CONFIGA = QUERY_SERVICE_CONFIGA*;

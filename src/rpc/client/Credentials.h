@@ -28,10 +28,10 @@ struct Credentials {
 
 struct ConnectOptions {
     // A silent host fails after this, like Windows' own ~21 s.
-    std::chrono::milliseconds connectTimeout{20000};
+    std::chrono::milliseconds connectTimeout {20000};
     // Each call after the connect: a stalled server fails it after this
     // instead of Samba's own 60 s.
-    std::chrono::milliseconds callTimeout{20000};
+    std::chrono::milliseconds callTimeout {20000};
     // A target that cannot sign is refused.
     bool requireSigning = true;
     // SMB3 encryption whenever the server offers it.

@@ -19,14 +19,14 @@ bool isIpv6Literal(std::string_view host)
     if (host.find(':') == std::string_view::npos) {
         return false;
     }
-    in6_addr address{};
+    in6_addr address {};
     return inet_pton(AF_INET6, std::string(host).c_str(), &address) == 1;
 }
 
 bool isNameByte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
-        || c == '.' || c >= 0x80;
+           || c == '.' || c >= 0x80;
 }
 
 } // namespace
@@ -61,7 +61,7 @@ uint32_t checkHostName(std::string_view host)
 
 std::string resolvedAddress(std::string_view host)
 {
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_ADDRCONFIG;
@@ -72,9 +72,10 @@ std::string resolvedAddress(std::string_view host)
     std::string address;
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
         char text[INET6_ADDRSTRLEN] = {};
-        const void* raw = entry->ai_family == AF_INET
-            ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr)
-            : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr);
+        const void* raw
+            = entry->ai_family == AF_INET
+                  ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr)
+                  : static_cast<const void*>(&reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr);
         if ((entry->ai_family != AF_INET && entry->ai_family != AF_INET6)
             || inet_ntop(entry->ai_family, raw, text, sizeof text) == nullptr) {
             address.clear();

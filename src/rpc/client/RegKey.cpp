@@ -7,11 +7,14 @@
 namespace tollmere::rpc {
 
 RegKey::RegKey(std::shared_ptr<net::PipeSession> session, const ndr::ContextHandle& handle)
-    : m_session(std::move(session)), m_handle(handle)
+    : m_session(std::move(session))
+    , m_handle(handle)
 {
 }
 
-RegKey::RegKey(RegKey&& other) noexcept : m_session(std::move(other.m_session)), m_handle(other.m_handle)
+RegKey::RegKey(RegKey&& other) noexcept
+    : m_session(std::move(other.m_session))
+    , m_handle(other.m_handle)
 {
     other.m_handle = {};
 }
@@ -38,7 +41,7 @@ void RegKey::closeDetached()
         return;
     }
     std::vector<uint8_t> stub;
-    if (winreg::encode(winreg::BaseRegCloseKeyRequest{m_handle}, stub) == 0) {
+    if (winreg::encode(winreg::BaseRegCloseKeyRequest {m_handle}, stub) == 0) {
         m_session->callDetached(winreg::BaseRegCloseKeyRequest::opnum, std::move(stub));
     }
     m_session.reset();

@@ -14,7 +14,8 @@ namespace net {
 class PipeSession;
 }
 
-class RegKey {
+class RegKey
+{
 public:
     RegKey() = default;
     RegKey(RegKey&& other) noexcept;

@@ -13,7 +13,10 @@
 namespace tollmere::rpc {
 
 template <class Request, class Response, class Decode>
-uint32_t roundTrip(net::PipeSession& session, const Request& request, Response& response, std::stop_token stop,
+uint32_t roundTrip(net::PipeSession& session,
+                   const Request& request,
+                   Response& response,
+                   std::stop_token stop,
                    Decode decodeReply)
 {
     std::vector<uint8_t> stub;
@@ -30,8 +33,9 @@ uint32_t roundTrip(net::PipeSession& session, const Request& request, Response& 
 template <class Request, class Response>
 uint32_t roundTrip(net::PipeSession& session, const Request& request, Response& response, std::stop_token stop)
 {
-    return roundTrip(session, request, response, stop,
-                     [](std::span<const uint8_t> reply, Response& decoded) { return decode(reply, decoded); });
+    return roundTrip(session, request, response, stop, [](std::span<const uint8_t> reply, Response& decoded) {
+        return decode(reply, decoded);
+    });
 }
 
 } // namespace tollmere::rpc

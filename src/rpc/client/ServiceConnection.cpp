@@ -30,8 +30,10 @@ ndr::ContextHandle handleOf(const shim_svcctl_call& call)
 }
 
 // One call; the server's own code when the transport and the reply were sound.
-uint32_t serviceCall(net::PipeSession& session, const svcctl::ServiceRequest& request,
-                     svcctl::ServiceResponse& response, std::stop_token stop)
+uint32_t serviceCall(net::PipeSession& session,
+                     const svcctl::ServiceRequest& request,
+                     svcctl::ServiceResponse& response,
+                     std::stop_token stop)
 {
     response.opnum = request.opnum;
     if (const uint32_t failed = roundTrip(session, request, response, stop)) {
@@ -42,12 +44,17 @@ uint32_t serviceCall(net::PipeSession& session, const svcctl::ServiceRequest& re
 
 } // namespace
 
-ServiceConnection::ServiceConnection(std::shared_ptr<net::PipeSession> session) : m_session(std::move(session)) {}
+ServiceConnection::ServiceConnection(std::shared_ptr<net::PipeSession> session)
+    : m_session(std::move(session))
+{
+}
 
 ServiceConnection::~ServiceConnection() = default;
 
-uint32_t ServiceConnection::connect(std::string_view host, const Credentials& credentials,
-                                    const ConnectOptions& options, std::unique_ptr<ServiceConnection>& connection,
+uint32_t ServiceConnection::connect(std::string_view host,
+                                    const Credentials& credentials,
+                                    const ConnectOptions& options,
+                                    std::unique_ptr<ServiceConnection>& connection,
                                     std::stop_token stop)
 {
     connection.reset();
@@ -77,8 +84,11 @@ uint32_t ServiceConnection::openManager(uint32_t access, ndr::ContextHandle& man
     return code;
 }
 
-uint32_t ServiceConnection::openService(const ndr::ContextHandle& manager, std::string_view name, uint32_t access,
-                                        ndr::ContextHandle& service, std::stop_token stop)
+uint32_t ServiceConnection::openService(const ndr::ContextHandle& manager,
+                                        std::string_view name,
+                                        uint32_t access,
+                                        ndr::ContextHandle& service,
+                                        std::stop_token stop)
 {
     service = {};
     const std::string text(name);
@@ -96,14 +106,13 @@ uint32_t ServiceConnection::openService(const ndr::ContextHandle& manager, std::
 uint32_t ServiceConnection::queryStatus(const ndr::ContextHandle& service, uint32_t& state, std::stop_token stop)
 {
     svcctl::ServiceResponse response;
-    const uint32_t code = serviceCall(*m_session, requestFor(SHIM_SVCCTL_QUERY_SERVICE_STATUS, service), response,
-                                      stop);
+    const uint32_t code
+        = serviceCall(*m_session, requestFor(SHIM_SVCCTL_QUERY_SERVICE_STATUS, service), response, stop);
     state = code == 0 ? response.call.state : 0;
     return code;
 }
 
-uint32_t ServiceConnection::queryStartType(const ndr::ContextHandle& service, uint32_t& startType,
-                                           std::stop_token stop)
+uint32_t ServiceConnection::queryStartType(const ndr::ContextHandle& service, uint32_t& startType, std::stop_token stop)
 {
     auto request = requestFor(SHIM_SVCCTL_QUERY_SERVICE_CONFIG_W, service);
     request.call.offered = maxConfigSize;
@@ -113,8 +122,7 @@ uint32_t ServiceConnection::queryStartType(const ndr::ContextHandle& service, ui
     return code;
 }
 
-uint32_t ServiceConnection::changeStartType(const ndr::ContextHandle& service, uint32_t startType,
-                                            std::stop_token stop)
+uint32_t ServiceConnection::changeStartType(const ndr::ContextHandle& service, uint32_t startType, std::stop_token stop)
 {
     auto request = requestFor(SHIM_SVCCTL_CHANGE_SERVICE_CONFIG_W, service);
     request.call.start_type = startType;
@@ -128,8 +136,8 @@ uint32_t ServiceConnection::start(const ndr::ContextHandle& service, std::stop_t
     return serviceCall(*m_session, requestFor(SHIM_SVCCTL_START_SERVICE_W, service), response, stop);
 }
 
-uint32_t ServiceConnection::control(const ndr::ContextHandle& service, uint32_t control, uint32_t& state,
-                                    std::stop_token stop)
+uint32_t
+ServiceConnection::control(const ndr::ContextHandle& service, uint32_t control, uint32_t& state, std::stop_token stop)
 {
     auto request = requestFor(SHIM_SVCCTL_CONTROL_SERVICE, service);
     request.call.control = control;

@@ -6,8 +6,10 @@
 
 namespace tollmere::rpc {
 
-net::SessionParameters sessionParameters(std::string_view host, const Credentials& credentials,
-                                         const ConnectOptions& options, net::Interface iface)
+net::SessionParameters sessionParameters(std::string_view host,
+                                         const Credentials& credentials,
+                                         const ConnectOptions& options,
+                                         net::Interface iface)
 {
     net::SessionParameters parameters;
     parameters.host = std::string(host);

@@ -8,7 +8,9 @@
 
 namespace tollmere::rpc {
 
-net::SessionParameters sessionParameters(std::string_view host, const Credentials& credentials,
-                                         const ConnectOptions& options, net::Interface iface);
+net::SessionParameters sessionParameters(std::string_view host,
+                                         const Credentials& credentials,
+                                         const ConnectOptions& options,
+                                         net::Interface iface);
 
 } // namespace tollmere::rpc

@@ -26,8 +26,7 @@ constexpr int maxQueryTries = 3;
 // interface, or ERROR_CALL_NOT_IMPLEMENTED as the return value.
 bool restartNotOffered(uint32_t code)
 {
-    return code == win32::RpcProcnumOutOfRange || code == win32::RpcUnknownIf
-        || code == win32::CallNotImplemented;
+    return code == win32::RpcProcnumOutOfRange || code == win32::RpcUnknownIf || code == win32::CallNotImplemented;
 }
 
 // The same request on either interface.
@@ -44,16 +43,23 @@ winreg::ShutdownParameters shutdownParameters(const ShutdownRequest& request)
 
 } // namespace
 
-WinregConnection::WinregConnection(std::string host, const Credentials& credentials, const ConnectOptions& options,
+WinregConnection::WinregConnection(std::string host,
+                                   const Credentials& credentials,
+                                   const ConnectOptions& options,
                                    std::shared_ptr<net::PipeSession> session)
-    : m_host(std::move(host)), m_credentials(credentials), m_options(options), m_session(std::move(session))
+    : m_host(std::move(host))
+    , m_credentials(credentials)
+    , m_options(options)
+    , m_session(std::move(session))
 {
 }
 
 WinregConnection::~WinregConnection() = default;
 
-uint32_t WinregConnection::connect(std::string_view host, const Credentials& credentials,
-                                   const ConnectOptions& options, std::unique_ptr<WinregConnection>& connection,
+uint32_t WinregConnection::connect(std::string_view host,
+                                   const Credentials& credentials,
+                                   const ConnectOptions& options,
+                                   std::unique_ptr<WinregConnection>& connection,
                                    std::stop_token stop)
 {
     connection.reset();
@@ -61,8 +67,8 @@ uint32_t WinregConnection::connect(std::string_view host, const Credentials& cre
         return refused;
     }
     std::shared_ptr<net::PipeSession> session;
-    const uint32_t result = net::PipeSession::open(
-        sessionParameters(host, credentials, options, net::Interface::Winreg), stop, session);
+    const uint32_t result
+        = net::PipeSession::open(sessionParameters(host, credentials, options, net::Interface::Winreg), stop, session);
     if (result != 0) {
         return result;
     }
@@ -83,7 +89,7 @@ bool WinregConnection::ownsKey(const RegKey& key) const
 uint32_t WinregConnection::openLocalMachine(RegKey& key, uint32_t samDesired, std::stop_token stop)
 {
     key = RegKey();
-    const winreg::OpenLocalMachineRequest request{samDesired};
+    const winreg::OpenLocalMachineRequest request {samDesired};
     winreg::OpenLocalMachineResponse response;
     if (const uint32_t failed = roundTrip(*m_session, request, response, stop)) {
         return failed;
@@ -94,8 +100,12 @@ uint32_t WinregConnection::openLocalMachine(RegKey& key, uint32_t samDesired, st
     return response.returnValue;
 }
 
-uint32_t WinregConnection::createKey(const RegKey& parent, std::string_view subKey, uint32_t samDesired,
-                                     RegKey& key, uint32_t* disposition, std::stop_token stop)
+uint32_t WinregConnection::createKey(const RegKey& parent,
+                                     std::string_view subKey,
+                                     uint32_t samDesired,
+                                     RegKey& key,
+                                     uint32_t* disposition,
+                                     std::stop_token stop)
 {
     key = RegKey();
     if (!ownsKey(parent) || !parent.isOpen()) {
@@ -119,7 +129,10 @@ uint32_t WinregConnection::createKey(const RegKey& parent, std::string_view subK
     return response.returnValue;
 }
 
-uint32_t WinregConnection::openKey(const RegKey& parent, std::string_view subKey, uint32_t samDesired, RegKey& key,
+uint32_t WinregConnection::openKey(const RegKey& parent,
+                                   std::string_view subKey,
+                                   uint32_t samDesired,
+                                   RegKey& key,
                                    std::stop_token stop)
 {
     key = RegKey();
@@ -140,8 +153,11 @@ uint32_t WinregConnection::openKey(const RegKey& parent, std::string_view subKey
     return response.returnValue;
 }
 
-uint32_t WinregConnection::setValue(const RegKey& key, std::string_view name, uint32_t type,
-                                    std::span<const uint8_t> data, std::stop_token stop)
+uint32_t WinregConnection::setValue(const RegKey& key,
+                                    std::string_view name,
+                                    uint32_t type,
+                                    std::span<const uint8_t> data,
+                                    std::stop_token stop)
 {
     if (!ownsKey(key) || !key.isOpen()) {
         return win32::InvalidHandle;
@@ -158,8 +174,11 @@ uint32_t WinregConnection::setValue(const RegKey& key, std::string_view name, ui
     return response.returnValue;
 }
 
-uint32_t WinregConnection::queryValue(const RegKey& key, std::string_view name, uint32_t& type,
-                                      std::vector<uint8_t>& data, std::stop_token stop)
+uint32_t WinregConnection::queryValue(const RegKey& key,
+                                      std::string_view name,
+                                      uint32_t& type,
+                                      std::vector<uint8_t>& data,
+                                      std::stop_token stop)
 {
     type = 0;
     data.clear();
@@ -173,10 +192,10 @@ uint32_t WinregConnection::queryValue(const RegKey& key, std::string_view name, 
     for (int attempt = 0; attempt < maxQueryTries; ++attempt) {
         winreg::BaseRegQueryValueResponse response;
         const uint32_t offered = request.lpcbData;
-        if (const uint32_t failed = roundTrip(*m_session, request, response, stop,
-                                              [offered](std::span<const uint8_t> reply, auto& decoded) {
-                                                  return winreg::decode(reply, offered, decoded);
-                                              })) {
+        if (const uint32_t failed
+            = roundTrip(*m_session, request, response, stop, [offered](std::span<const uint8_t> reply, auto& decoded) {
+                  return winreg::decode(reply, offered, decoded);
+              })) {
             return failed;
         }
         if (response.returnValue == win32::MoreData) {
@@ -218,8 +237,11 @@ uint32_t WinregConnection::shutdownViaInitShutdown(const ShutdownRequest& reques
     return requestShutdown(m_host, m_credentials, m_options, request, stop);
 }
 
-uint32_t requestShutdown(std::string_view host, const Credentials& credentials, const ConnectOptions& options,
-                         const ShutdownRequest& request, std::stop_token stop)
+uint32_t requestShutdown(std::string_view host,
+                         const Credentials& credentials,
+                         const ConnectOptions& options,
+                         const ShutdownRequest& request,
+                         std::stop_token stop)
 {
     if (const uint32_t refused = checkHostName(host)) {
         return refused;
@@ -238,15 +260,14 @@ uint32_t requestShutdown(std::string_view host, const Credentials& credentials, 
     return response.returnValue;
 }
 
-uint32_t connectIpc(std::string_view host, const Credentials& credentials, const ConnectOptions& options,
-                    std::stop_token stop)
+uint32_t
+connectIpc(std::string_view host, const Credentials& credentials, const ConnectOptions& options, std::stop_token stop)
 {
     if (const uint32_t refused = checkHostName(host)) {
         return refused;
     }
     std::shared_ptr<net::PipeSession> session;
-    return net::PipeSession::open(sessionParameters(host, credentials, options, net::Interface::Srvsvc), stop,
-                                  session);
+    return net::PipeSession::open(sessionParameters(host, credentials, options, net::Interface::Srvsvc), stop, session);
 }
 
 } // namespace tollmere::rpc

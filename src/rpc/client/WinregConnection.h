@@ -47,26 +47,40 @@ struct ShutdownRequest {
     Route route = Route::Automatic;
 };
 
-class WinregConnection {
+class WinregConnection
+{
 public:
     // Checks `host` (see checkHostName), connects and binds winreg within
     // options.connectTimeout. Refused credentials give 1326, an unreachable or
     // silent host 53.
-    static uint32_t connect(std::string_view host, const Credentials& credentials, const ConnectOptions& options,
-                            std::unique_ptr<WinregConnection>& connection, std::stop_token stop = {});
+    static uint32_t connect(std::string_view host,
+                            const Credentials& credentials,
+                            const ConnectOptions& options,
+                            std::unique_ptr<WinregConnection>& connection,
+                            std::stop_token stop = {});
 
     // OpenLocalMachine: HKEY_LOCAL_MACHINE.
     uint32_t openLocalMachine(RegKey& key, uint32_t samDesired = MaximumAllowed, std::stop_token stop = {});
     // BaseRegCreateKey, non-volatile, with the access the caller asks for.
     // `disposition`, when given, receives 1 (created) or 2 (opened existing).
-    uint32_t createKey(const RegKey& parent, std::string_view subKey, uint32_t samDesired, RegKey& key,
-                       uint32_t* disposition = nullptr, std::stop_token stop = {});
-    uint32_t openKey(const RegKey& parent, std::string_view subKey, uint32_t samDesired, RegKey& key,
-                     std::stop_token stop = {});
-    uint32_t setValue(const RegKey& key, std::string_view name, uint32_t type, std::span<const uint8_t> data,
+    uint32_t createKey(const RegKey& parent,
+                       std::string_view subKey,
+                       uint32_t samDesired,
+                       RegKey& key,
+                       uint32_t* disposition = nullptr,
+                       std::stop_token stop = {});
+    uint32_t
+    openKey(const RegKey& parent, std::string_view subKey, uint32_t samDesired, RegKey& key, std::stop_token stop = {});
+    uint32_t setValue(const RegKey& key,
+                      std::string_view name,
+                      uint32_t type,
+                      std::span<const uint8_t> data,
                       std::stop_token stop = {});
     // Reads type and data, retrying with the server's size on ERROR_MORE_DATA.
-    uint32_t queryValue(const RegKey& key, std::string_view name, uint32_t& type, std::vector<uint8_t>& data,
+    uint32_t queryValue(const RegKey& key,
+                        std::string_view name,
+                        uint32_t& type,
+                        std::vector<uint8_t>& data,
                         std::stop_token stop = {});
     // Asks the computer to shut down or restart: winreg's
     // BaseInitiateSystemShutdownEx, or InitShutdown's InitEx on a second pipe
@@ -81,7 +95,9 @@ public:
     WinregConnection& operator=(const WinregConnection&) = delete;
 
 private:
-    WinregConnection(std::string host, const Credentials& credentials, const ConnectOptions& options,
+    WinregConnection(std::string host,
+                     const Credentials& credentials,
+                     const ConnectOptions& options,
                      std::shared_ptr<net::PipeSession> session);
     bool ownsKey(const RegKey& key) const;
     uint32_t shutdownViaInitShutdown(const ShutdownRequest& request, std::stop_token stop);
@@ -94,13 +110,18 @@ private:
 
 // The restart request on \PIPE\InitShutdown alone, which a computer offers whether
 // or not its Remote Registry service runs.
-uint32_t requestShutdown(std::string_view host, const Credentials& credentials, const ConnectOptions& options,
-                         const ShutdownRequest& request, std::stop_token stop = {});
+uint32_t requestShutdown(std::string_view host,
+                         const Credentials& credentials,
+                         const ConnectOptions& options,
+                         const ShutdownRequest& request,
+                         std::stop_token stop = {});
 
 // Checks that `host` accepts `credentials` on its IPC$ share by really
 // connecting (SMB session, tree connect, a pipe), then disconnects. 0 when
 // accepted, else the Win32 code (1326 refused credentials, 53 unreachable).
-uint32_t connectIpc(std::string_view host, const Credentials& credentials, const ConnectOptions& options,
+uint32_t connectIpc(std::string_view host,
+                    const Credentials& credentials,
+                    const ConnectOptions& options,
                     std::stop_token stop = {});
 
 } // namespace tollmere::rpc

@@ -9,9 +9,13 @@
 
 namespace tollmere::rpc::io {
 
-class ByteReader {
+class ByteReader
+{
 public:
-    explicit ByteReader(std::span<const uint8_t> data) : m_data(data) {}
+    explicit ByteReader(std::span<const uint8_t> data)
+        : m_data(data)
+    {
+    }
 
     uint8_t u8();
     uint16_t u16();

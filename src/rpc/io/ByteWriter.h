@@ -8,7 +8,8 @@
 
 namespace tollmere::rpc::io {
 
-class ByteWriter {
+class ByteWriter
+{
 public:
     void u8(uint8_t value);
     void u16(uint16_t value);

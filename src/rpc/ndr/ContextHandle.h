@@ -9,7 +9,7 @@
 namespace tollmere::rpc::ndr {
 
 struct ContextHandle {
-    std::array<uint8_t, 20> bytes{};
+    std::array<uint8_t, 20> bytes {};
 
     bool isNull() const
     {

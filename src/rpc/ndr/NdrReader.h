@@ -11,9 +11,13 @@
 
 namespace tollmere::rpc::ndr {
 
-class NdrReader {
+class NdrReader
+{
 public:
-    explicit NdrReader(std::span<const uint8_t> stub) : m_in(stub) {}
+    explicit NdrReader(std::span<const uint8_t> stub)
+        : m_in(stub)
+    {
+    }
 
     uint8_t u8() { return m_in.u8(); }
     uint16_t u16();

@@ -56,9 +56,9 @@ void NdrWriter::rrpUnicodeString(std::string_view utf8)
         return;
     }
     const auto byteLength = static_cast<uint16_t>(chars * 2);
-    u16(byteLength); // Length, NUL included
-    u16(byteLength); // MaximumLength
-    referent();      // Buffer
+    u16(byteLength);                   // Length, NUL included
+    u16(byteLength);                   // MaximumLength
+    referent();                        // Buffer
     u32(static_cast<uint32_t>(chars)); // MaxCount
     u32(0);                            // Offset
     u32(static_cast<uint32_t>(chars)); // ActualCount

@@ -15,7 +15,8 @@
 
 namespace tollmere::rpc::ndr {
 
-class NdrWriter {
+class NdrWriter
+{
 public:
     void u8(uint8_t value) { m_out.u8(value); }
     void u16(uint16_t value);

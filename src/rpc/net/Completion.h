@@ -13,7 +13,8 @@
 namespace tollmere::rpc::net {
 
 template <typename Result>
-class Completion {
+class Completion
+{
 public:
     // False when the caller has gone: `value` is then destroyed here.
     bool set(Result value)
@@ -32,7 +33,8 @@ public:
     // The result, or nothing when `stop` was requested or `deadline` passed
     // before it came.
     std::optional<Result> wait(std::stop_token stop,
-                               std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max())
+                               std::chrono::steady_clock::time_point deadline
+                               = std::chrono::steady_clock::time_point::max())
     {
         std::unique_lock lock(m_mutex);
         const auto ready = [this] { return m_value.has_value(); };

@@ -16,7 +16,8 @@
 
 namespace tollmere::rpc::net {
 
-class NetworkThread {
+class NetworkThread
+{
 public:
     // Started on first use; lives until the process exits (Samba's global
     // state could not be set up twice anyway).
@@ -44,7 +45,7 @@ private:
     void runQueued();
 
     int m_wakeFd = -1;
-    shim::ShimLoop m_loopOwner{nullptr, &shim_loop_free};
+    shim::ShimLoop m_loopOwner {nullptr, &shim_loop_free};
     shim_loop* m_loop = nullptr;
     std::mutex m_mutex;
     std::vector<std::function<void()>> m_queue;

@@ -16,14 +16,14 @@ struct ConnectResult {
 struct ConnectContext {
     std::shared_ptr<Completion<ConnectResult>> done;
     std::chrono::milliseconds callTimeout;
-    shim::ShimConnect request{nullptr, &shim_connect_free};
+    shim::ShimConnect request {nullptr, &shim_connect_free};
 };
 
 void onConnected(void* raw, uint32_t ntStatus, shim_pipe* pipe)
 {
     // Adopted back from the C callback that carried it.
     std::unique_ptr<ConnectContext> context(static_cast<ConnectContext*>(raw));
-    ConnectResult result{ntStatus, nullptr};
+    ConnectResult result {ntStatus, nullptr};
     if (pipe != nullptr) {
         result.session = std::make_shared<PipeSession>(shim::adoptShimPipe(pipe), context->callTimeout);
     }
@@ -73,7 +73,8 @@ void onCallDone(void* raw, uint32_t ntStatus, const uint8_t* out, size_t outLeng
 } // namespace
 
 PipeSession::PipeSession(shim::ShimPipe pipe, std::chrono::milliseconds callTimeout)
-    : m_pipe(std::move(pipe)), m_callTimeout(callTimeout)
+    : m_pipe(std::move(pipe))
+    , m_callTimeout(callTimeout)
 {
     m_encrypted = m_pipe && shim_pipe_encrypted(m_pipe.get()) != 0;
 }
@@ -89,8 +90,7 @@ PipeSession::~PipeSession()
     thread.post([pipe = std::make_shared<shim::ShimPipe>(std::move(m_pipe))] { pipe->reset(); });
 }
 
-uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
-                           std::shared_ptr<PipeSession>& session)
+uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop, std::shared_ptr<PipeSession>& session)
 {
     session.reset();
     if (stop.stop_requested()) {
@@ -101,7 +101,7 @@ uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
         auto context = std::make_unique<ConnectContext>();
         context->done = done;
         context->callTimeout = parameters.callTimeout;
-        const shim_connect_params params{
+        const shim_connect_params params {
             parameters.host.c_str(),
             shimInterface(parameters.iface),
             parameters.user.c_str(),
@@ -114,10 +114,10 @@ uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
             parameters.useKerberos ? 1 : 0,
             parameters.address.c_str(),
         };
-        shim_connect* request = shim_connect_send(NetworkThread::instance().loop(), &params,
-                                                  &onConnected, context.get());
+        shim_connect* request
+            = shim_connect_send(NetworkThread::instance().loop(), &params, &onConnected, context.get());
         if (request == nullptr) {
-            done->set(ConnectResult{0xC0000001, nullptr}); // NT_STATUS_UNSUCCESSFUL
+            done->set(ConnectResult {0xC0000001, nullptr}); // NT_STATUS_UNSUCCESSFUL
             return;
         }
         context->request = shim::adoptShimConnect(request);
@@ -134,28 +134,29 @@ uint32_t PipeSession::open(SessionParameters parameters, std::stop_token stop,
     return 0;
 }
 
-void PipeSession::send(uint16_t opnum, std::vector<uint8_t> request,
+void PipeSession::send(uint16_t opnum,
+                       std::vector<uint8_t> request,
                        std::function<void(uint32_t, std::span<const uint8_t>)> done)
 {
-    NetworkThread::instance().post([self = shared_from_this(), opnum, request = std::move(request),
-                                    done = std::move(done)]() mutable {
-        if (!self->m_pipe) {
-            done(0xC0000140, {}); // NT_STATUS_INVALID_CONNECTION
-            return;
-        }
-        auto context = std::make_unique<CallContext>(CallContext{self, std::move(done)});
-        const uint32_t status = shim_call_send(self->m_pipe.get(), opnum, request.data(), request.size(),
-                                               &onCallDone, context.get());
-        if (status != 0) {
-            context->done(status, {});
-            return;
-        }
-        context.release(); // owned by onCallDone from now on
-    });
+    NetworkThread::instance().post(
+        [self = shared_from_this(), opnum, request = std::move(request), done = std::move(done)]() mutable {
+            if (!self->m_pipe) {
+                done(0xC0000140, {}); // NT_STATUS_INVALID_CONNECTION
+                return;
+            }
+            auto context = std::make_unique<CallContext>(CallContext {self, std::move(done)});
+            const uint32_t status
+                = shim_call_send(self->m_pipe.get(), opnum, request.data(), request.size(), &onCallDone, context.get());
+            if (status != 0) {
+                context->done(status, {});
+                return;
+            }
+            context.release(); // owned by onCallDone from now on
+        });
 }
 
-uint32_t PipeSession::call(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& response,
-                           std::stop_token stop)
+uint32_t
+PipeSession::call(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& response, std::stop_token stop)
 {
     response.clear();
     if (stop.stop_requested()) {
@@ -167,7 +168,7 @@ uint32_t PipeSession::call(uint16_t opnum, std::vector<uint8_t> request, std::ve
     const auto deadline = std::chrono::steady_clock::now() + m_callTimeout;
     auto done = std::make_shared<Completion<CallResult>>();
     send(opnum, std::move(request), [done](uint32_t ntStatus, std::span<const uint8_t> stub) {
-        done->set(CallResult{ntStatus, std::vector<uint8_t>(stub.begin(), stub.end())});
+        done->set(CallResult {ntStatus, std::vector<uint8_t>(stub.begin(), stub.end())});
     });
     auto result = done->wait(stop, deadline);
     if (!result) {

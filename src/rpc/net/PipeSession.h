@@ -31,24 +31,23 @@ struct SessionParameters {
     std::string domain;
     // Shared with the connect job only; wiped when both have let go.
     std::shared_ptr<const SecretString> secret;
-    std::chrono::milliseconds connectTimeout{20000};
-    std::chrono::milliseconds callTimeout{20000};
+    std::chrono::milliseconds connectTimeout {20000};
+    std::chrono::milliseconds callTimeout {20000};
     bool requireSigning = true;
     bool sealIfOffered = true;
     bool useKerberos = true;
 };
 
-class PipeSession : public std::enable_shared_from_this<PipeSession> {
+class PipeSession : public std::enable_shared_from_this<PipeSession>
+{
 public:
     // Connects and binds. 0 and a session, or the Win32 code of the failure.
-    static uint32_t open(SessionParameters parameters, std::stop_token stop,
-                         std::shared_ptr<PipeSession>& session);
+    static uint32_t open(SessionParameters parameters, std::stop_token stop, std::shared_ptr<PipeSession>& session);
 
     // Sends one request stub and waits for the response stub. The code is the
     // transport's (a FAULT included); the operation's own return value is in
     // the stub.
-    uint32_t call(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& response,
-                  std::stop_token stop);
+    uint32_t call(uint16_t opnum, std::vector<uint8_t> request, std::vector<uint8_t>& response, std::stop_token stop);
     // Sends without waiting; the reply is dropped. For releasing server state;
     // nothing is sent on a pipe that stopped answering.
     void callDetached(uint16_t opnum, std::vector<uint8_t> request);
@@ -61,13 +60,13 @@ public:
     PipeSession& operator=(const PipeSession&) = delete;
 
 private:
-    void send(uint16_t opnum, std::vector<uint8_t> request,
-              std::function<void(uint32_t, std::span<const uint8_t>)> done);
+    void
+    send(uint16_t opnum, std::vector<uint8_t> request, std::function<void(uint32_t, std::span<const uint8_t>)> done);
 
     shim::ShimPipe m_pipe; // touched on the network thread only
     bool m_encrypted = false;
     std::chrono::milliseconds m_callTimeout;
-    std::atomic<bool> m_stalled{false};
+    std::atomic<bool> m_stalled {false};
 };
 
 } // namespace tollmere::rpc::net

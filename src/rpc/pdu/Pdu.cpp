@@ -27,8 +27,8 @@ bool readHeader(io::ByteReader& in, std::size_t totalSize, Header& header)
     header.fragLength = in.u16();
     header.authLength = in.u16();
     in.u32(); // call_id
-    return in.ok() && version == 5 && minor == 0 && (drep & 0xF0) == 0x10
-        && header.fragLength == totalSize && header.authLength == 0;
+    return in.ok() && version == 5 && minor == 0 && (drep & 0xF0) == 0x10 && header.fragLength == totalSize
+           && header.authLength == 0;
 }
 
 } // namespace
@@ -91,8 +91,8 @@ uint32_t parseBindReply(std::span<const uint8_t> pdu)
     in.u8();
     in.u16();
     const uint16_t result = in.u16();
-    in.u16();           // reason
-    in.bytes(16 + 4);   // transfer syntax
+    in.u16();         // reason
+    in.bytes(16 + 4); // transfer syntax
     if (!in.ok() || results == 0) {
         return win32::RpcBadStubData;
     }

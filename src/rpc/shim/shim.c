@@ -25,51 +25,50 @@ extern const struct ndr_interface_table ndr_table_svcctl;
 /* dcerpc_pipe_connect_b_send() reports through a composite_context, whose
  * definition Samba does not install. Its layout has not changed since 2005;
  * we only set the completion callback and read nothing else. */
-enum composite_state { COMPOSITE_STATE_INIT, COMPOSITE_STATE_IN_PROGRESS,
-                       COMPOSITE_STATE_DONE, COMPOSITE_STATE_ERROR };
+enum composite_state { COMPOSITE_STATE_INIT, COMPOSITE_STATE_IN_PROGRESS, COMPOSITE_STATE_DONE, COMPOSITE_STATE_ERROR };
 struct composite_context {
     enum composite_state state;
-    void *private_data;
+    void* private_data;
     NTSTATUS status;
-    struct tevent_context *event_ctx;
+    struct tevent_context* event_ctx;
     struct {
-        void (*fn)(struct composite_context *);
-        void *private_data;
+        void (*fn)(struct composite_context*);
+        void* private_data;
     } async;
     bool used_wait;
 };
 
 struct shim_loop {
-    struct tevent_context *ev;
+    struct tevent_context* ev;
     /* Settings are the same for every connection made alike, and making them costs
      * more than the rest of a connect's own work: one set per kind, kept. */
-    struct loadparm_context *lp[8];
+    struct loadparm_context* lp[8];
 };
 
 struct shim_pipe {
-    struct dcerpc_pipe *pipe;
+    struct dcerpc_pipe* pipe;
     /* The pipe's SMB session keeps using both; the settings are the loop's. */
-    struct loadparm_context *lp;
-    struct cli_credentials *creds;
+    struct loadparm_context* lp;
+    struct cli_credentials* creds;
 };
 
 struct shim_connect {
-    shim_loop *loop;
+    shim_loop* loop;
     unsigned call_timeout_ms;
     bool anonymous; /* no account given and no ticket found */
-    struct composite_context *composite;
-    struct tevent_timer *timer;
-    shim_pipe *pipe;
+    struct composite_context* composite;
+    struct tevent_timer* timer;
+    shim_pipe* pipe;
     shim_connect_done_fn done;
-    void *ctx;
+    void* ctx;
 };
 
 struct shim_call {
     shim_call_done_fn done;
-    void *ctx;
+    void* ctx;
 };
 
-static void quiet_debug(void *private_ptr, int level, const char *msg)
+static void quiet_debug(void* private_ptr, int level, const char* msg)
 {
     (void)private_ptr;
     (void)level;
@@ -81,7 +80,7 @@ static void quiet_debug(void *private_ptr, int level, const char *msg)
  * change with every Samba build, so they are looked up, not linked. */
 static void silence_samba(void)
 {
-    typedef void (*set_callback_fn)(void *, debug_callback_fn);
+    typedef void (*set_callback_fn)(void*, debug_callback_fn);
     typedef void (*set_level_fn)(size_t, int);
     set_callback_fn set_callback = (set_callback_fn)dlsym(RTLD_DEFAULT, "debug_set_callback");
     set_level_fn set_level = (set_level_fn)dlsym(RTLD_DEFAULT, "debuglevel_set_class");
@@ -93,9 +92,9 @@ static void silence_samba(void)
     }
 }
 
-shim_loop *shim_loop_new(void)
+shim_loop* shim_loop_new(void)
 {
-    shim_loop *loop = talloc_zero(NULL, shim_loop);
+    shim_loop* loop = talloc_zero(NULL, shim_loop);
     if (loop == NULL) {
         return NULL;
     }
@@ -115,28 +114,28 @@ shim_loop *shim_loop_new(void)
     return loop;
 }
 
-void shim_loop_free(shim_loop *loop)
+void shim_loop_free(shim_loop* loop)
 {
     talloc_free(loop);
 }
 
 struct watch_state {
     shim_wake_fn fn;
-    void *ctx;
+    void* ctx;
 };
 
-static void watch_handler(struct tevent_context *ev, struct tevent_fd *fde, uint16_t flags, void *private_data)
+static void watch_handler(struct tevent_context* ev, struct tevent_fd* fde, uint16_t flags, void* private_data)
 {
-    struct watch_state *state = private_data;
+    struct watch_state* state = private_data;
     (void)ev;
     (void)fde;
     (void)flags;
     state->fn(state->ctx);
 }
 
-int shim_loop_watch(shim_loop *loop, int fd, shim_wake_fn fn, void *ctx)
+int shim_loop_watch(shim_loop* loop, int fd, shim_wake_fn fn, void* ctx)
 {
-    struct watch_state *state = talloc_zero(loop, struct watch_state);
+    struct watch_state* state = talloc_zero(loop, struct watch_state);
     if (state == NULL) {
         return -1;
     }
@@ -149,12 +148,12 @@ int shim_loop_watch(shim_loop *loop, int fd, shim_wake_fn fn, void *ctx)
     return 0;
 }
 
-int shim_loop_once(shim_loop *loop)
+int shim_loop_once(shim_loop* loop)
 {
     return tevent_loop_once(loop->ev);
 }
 
-static const struct ndr_interface_table *table_for(enum shim_interface iface, const char **endpoint)
+static const struct ndr_interface_table* table_for(enum shim_interface iface, const char** endpoint)
 {
     switch (iface) {
     case SHIM_IFACE_WINREG:
@@ -175,20 +174,19 @@ static const struct ndr_interface_table *table_for(enum shim_interface iface, co
 
 /* A loadparm context of our own: no smb.conf is read, only what we set. Shared by
  * the loop's connections of the same kind, and never changed once made. */
-static struct loadparm_context *make_lp(shim_loop *loop, const shim_connect_params *params)
+static struct loadparm_context* make_lp(shim_loop* loop, const shim_connect_params* params)
 {
-    const unsigned kind = (params->require_signing ? 1u : 0u) | (params->seal_if_offered ? 2u : 0u)
-                          | (params->use_kerberos ? 4u : 0u);
+    const unsigned kind
+        = (params->require_signing ? 1u : 0u) | (params->seal_if_offered ? 2u : 0u) | (params->use_kerberos ? 4u : 0u);
     if (loop->lp[kind] != NULL) {
         return loop->lp[kind];
     }
-    struct loadparm_context *lp = loadparm_init(loop);
-    const char *signing = params->require_signing ? "required" : "desired";
+    struct loadparm_context* lp = loadparm_init(loop);
+    const char* signing = params->require_signing ? "required" : "desired";
     if (lp == NULL) {
         return NULL;
     }
-    if (!lpcfg_set_cmdline(lp, "client signing", signing)
-        || !lpcfg_set_cmdline(lp, "client ipc signing", signing)
+    if (!lpcfg_set_cmdline(lp, "client signing", signing) || !lpcfg_set_cmdline(lp, "client ipc signing", signing)
         || !lpcfg_set_cmdline(lp, "client smb encrypt", params->seal_if_offered ? "desired" : "if_required")
         || !lpcfg_set_cmdline(lp, "client min protocol", "SMB2_02")
         /* Direct SMB only: the NetBIOS session service on 139 is a legacy
@@ -203,13 +201,13 @@ static struct loadparm_context *make_lp(shim_loop *loop, const shim_connect_para
 }
 
 /* Samba's copy of the password is freed without being cleared: clear it first. */
-static int wipe_secret(char *secret)
+static int wipe_secret(char* secret)
 {
     explicit_bzero(secret, talloc_get_size(secret));
     return 0;
 }
 
-static void mark_hash_secret(const void *ptr, int depth, int max_depth, int is_ref, void *private_data)
+static void mark_hash_secret(const void* ptr, int depth, int max_depth, int is_ref, void* private_data)
 {
     (void)depth;
     (void)max_depth;
@@ -221,7 +219,7 @@ static void mark_hash_secret(const void *ptr, int depth, int max_depth, int is_r
     }
 }
 
-static void wipe_hash(const void *ptr, int depth, int max_depth, int is_ref, void *private_data)
+static void wipe_hash(const void* ptr, int depth, int max_depth, int is_ref, void* private_data)
 {
     (void)depth;
     (void)max_depth;
@@ -234,9 +232,9 @@ static void wipe_hash(const void *ptr, int depth, int max_depth, int is_ref, voi
 /* Once the session is set up, neither the password nor its hash is used again, but the
  * connection keeps its credentials object until it is freed, which may be never when
  * the program ends with calls in flight: clear both in place now. */
-static void forget_secrets(shim_pipe *pipe)
+static void forget_secrets(shim_pipe* pipe)
 {
-    const char *stored = cli_credentials_get_password(pipe->creds);
+    const char* stored = cli_credentials_get_password(pipe->creds);
     if (stored != NULL) {
         explicit_bzero(discard_const_p(char, stored), strlen(stored));
     }
@@ -244,7 +242,7 @@ static void forget_secrets(shim_pipe *pipe)
 }
 
 /* Frees a tree that may hold the password or its hash, clearing those first. */
-static void free_wiping_secrets(void *tree)
+static void free_wiping_secrets(void* tree)
 {
     if (tree != NULL) {
         talloc_report_depth_cb(tree, 0, -1, mark_hash_secret, NULL);
@@ -252,23 +250,25 @@ static void free_wiping_secrets(void *tree)
     talloc_free(tree);
 }
 
-static bool is_address(const char *host)
+static bool is_address(const char* host)
 {
     struct in6_addr v6;
     struct in_addr v4;
     return inet_pton(AF_INET, host, &v4) == 1 || inet_pton(AF_INET6, host, &v6) == 1;
 }
 
-static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context *ev,
-                                          struct loadparm_context *lp, const shim_connect_params *params,
-                                          bool *anonymous)
+static struct cli_credentials* make_creds(TALLOC_CTX* mem,
+                                          struct tevent_context* ev,
+                                          struct loadparm_context* lp,
+                                          const shim_connect_params* params,
+                                          bool* anonymous)
 {
-    struct cli_credentials *creds = cli_credentials_init(mem);
+    struct cli_credentials* creds = cli_credentials_init(mem);
     if (creds == NULL || !cli_credentials_set_conf(creds, lp)) {
         return NULL;
     }
     if (params->user != NULL && params->user[0] != '\0') {
-        const char *domain = params->domain ? params->domain : "";
+        const char* domain = params->domain ? params->domain : "";
         if (!cli_credentials_set_username(creds, params->user, CRED_SPECIFIED)
             || !cli_credentials_set_domain(creds, domain, CRED_SPECIFIED)
             || !cli_credentials_set_password(creds, params->password ? params->password : "", CRED_SPECIFIED)) {
@@ -277,11 +277,11 @@ static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context
         /* A DNS domain names the Kerberos realm: with it the password gets a ticket
          * first, and NTLM is only the fallback a domain may refuse. */
         if (strchr(domain, '.') != NULL) {
-            char *realm = talloc_strdup(creds, domain);
+            char* realm = talloc_strdup(creds, domain);
             if (realm == NULL) {
                 return NULL;
             }
-            for (char *c = realm; *c != '\0'; ++c) {
+            for (char* c = realm; *c != '\0'; ++c) {
                 *c = (char)toupper((unsigned char)*c);
             }
             if (!cli_credentials_set_realm(creds, realm, CRED_SPECIFIED)) {
@@ -289,7 +289,7 @@ static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context
             }
         }
         /* The stored copy itself, not a duplicate. */
-        const char *stored = cli_credentials_get_password(creds);
+        const char* stored = cli_credentials_get_password(creds);
         if (stored != NULL) {
             talloc_set_destructor(discard_const_p(char, stored), wipe_secret);
         }
@@ -299,8 +299,8 @@ static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context
     cli_credentials_guess(creds, lp);
 
     {
-        struct ccache_container *ccc = NULL;
-        const char *error = NULL;
+        struct ccache_container* ccc = NULL;
+        const char* error = NULL;
         enum credentials_obtained ticket = CRED_UNINITIALISED;
         const bool have_ccache = cli_credentials_get_ccache(creds, ev, lp, &ccc, &error) == 0;
         /* An empty cache still "opens"; a ticket in it names its principal. */
@@ -316,7 +316,7 @@ static struct cli_credentials *make_creds(TALLOC_CTX *mem, struct tevent_context
     return creds;
 }
 
-static void connect_finish(shim_connect *request, NTSTATUS status, shim_pipe *pipe)
+static void connect_finish(shim_connect* request, NTSTATUS status, shim_pipe* pipe)
 {
     /* Last statement: the owner may free the request inside done. */
     request->done(request->ctx, NT_STATUS_V(status), pipe);
@@ -337,12 +337,12 @@ static bool refused_as_nobody(NTSTATUS status)
     return false;
 }
 
-static void connect_done(struct composite_context *composite)
+static void connect_done(struct composite_context* composite)
 {
-    shim_connect *request = composite->async.private_data;
-    struct dcerpc_pipe *dcerpc = NULL;
+    shim_connect* request = composite->async.private_data;
+    struct dcerpc_pipe* dcerpc = NULL;
     NTSTATUS status = dcerpc_pipe_connect_b_recv(composite, request->pipe, &dcerpc);
-    shim_pipe *pipe = NULL;
+    shim_pipe* pipe = NULL;
 
     request->composite = NULL; /* freed by the recv */
     TALLOC_FREE(request->timer);
@@ -364,9 +364,9 @@ static void connect_done(struct composite_context *composite)
     connect_finish(request, status, pipe);
 }
 
-static void connect_timeout(struct tevent_context *ev, struct tevent_timer *te, struct timeval now, void *private_data)
+static void connect_timeout(struct tevent_context* ev, struct tevent_timer* te, struct timeval now, void* private_data)
 {
-    shim_connect *request = private_data;
+    shim_connect* request = private_data;
     (void)ev;
     (void)te;
     (void)now;
@@ -376,13 +376,13 @@ static void connect_timeout(struct tevent_context *ev, struct tevent_timer *te, 
     connect_finish(request, NT_STATUS_IO_TIMEOUT, NULL);
 }
 
-shim_connect *shim_connect_send(shim_loop *loop, const shim_connect_params *params,
-                                shim_connect_done_fn done, void *ctx)
+shim_connect*
+shim_connect_send(shim_loop* loop, const shim_connect_params* params, shim_connect_done_fn done, void* ctx)
 {
-    shim_connect *request;
-    struct dcerpc_binding *binding = NULL;
-    const char *endpoint = NULL;
-    const struct ndr_interface_table *table = table_for(params->iface, &endpoint);
+    shim_connect* request;
+    struct dcerpc_binding* binding = NULL;
+    const char* endpoint = NULL;
+    const struct ndr_interface_table* table = table_for(params->iface, &endpoint);
 
     if (table == NULL || params->host == NULL) {
         return NULL;
@@ -419,16 +419,18 @@ shim_connect *shim_connect_send(shim_loop *loop, const shim_connect_params *para
     }
 
     if (params->timeout_ms != 0) {
-        request->timer = tevent_add_timer(loop->ev, request,
-                                          tevent_timeval_current_ofs(params->timeout_ms / 1000,
-                                                                     (params->timeout_ms % 1000) * 1000),
-                                          connect_timeout, request);
+        request->timer = tevent_add_timer(
+            loop->ev,
+            request,
+            tevent_timeval_current_ofs(params->timeout_ms / 1000, (params->timeout_ms % 1000) * 1000),
+            connect_timeout,
+            request);
         if (request->timer == NULL) {
             goto fail;
         }
     }
-    request->composite = dcerpc_pipe_connect_b_send(request, binding, table, request->pipe->creds,
-                                                    loop->ev, request->pipe->lp);
+    request->composite
+        = dcerpc_pipe_connect_b_send(request, binding, table, request->pipe->creds, loop->ev, request->pipe->lp);
     if (request->composite == NULL) {
         goto fail;
     }
@@ -442,7 +444,7 @@ fail:
     return NULL;
 }
 
-void shim_connect_free(shim_connect *request)
+void shim_connect_free(shim_connect* request)
 {
     if (request == NULL) {
         return;
@@ -454,10 +456,10 @@ void shim_connect_free(shim_connect *request)
     free_wiping_secrets(request);
 }
 
-static void call_done(struct tevent_req *req)
+static void call_done(struct tevent_req* req)
 {
-    struct shim_call *call = tevent_req_callback_data(req, struct shim_call);
-    uint8_t *out = NULL;
+    struct shim_call* call = tevent_req_callback_data(req, struct shim_call);
+    uint8_t* out = NULL;
     size_t out_len = 0;
     uint32_t out_flags = 0;
     NTSTATUS status = dcerpc_binding_handle_raw_call_recv(req, call, &out, &out_len, &out_flags);
@@ -467,17 +469,17 @@ static void call_done(struct tevent_req *req)
     if (NT_STATUS_IS_OK(status) && (out_flags & LIBNDR_FLAG_BIGENDIAN)) {
         status = NT_STATUS_RPC_BAD_STUB_DATA;
     }
-    call->done(call->ctx, NT_STATUS_V(status), NT_STATUS_IS_OK(status) ? out : NULL,
-               NT_STATUS_IS_OK(status) ? out_len : 0);
+    call->done(
+        call->ctx, NT_STATUS_V(status), NT_STATUS_IS_OK(status) ? out : NULL, NT_STATUS_IS_OK(status) ? out_len : 0);
     talloc_free(call);
 }
 
-uint32_t shim_call_send(shim_pipe *pipe, uint16_t opnum, const uint8_t *in, size_t in_len,
-                        shim_call_done_fn done, void *ctx)
+uint32_t
+shim_call_send(shim_pipe* pipe, uint16_t opnum, const uint8_t* in, size_t in_len, shim_call_done_fn done, void* ctx)
 {
-    struct shim_call *call = talloc_zero(pipe, struct shim_call);
-    uint8_t *copy;
-    struct tevent_req *req;
+    struct shim_call* call = talloc_zero(pipe, struct shim_call);
+    uint8_t* copy;
+    struct tevent_req* req;
 
     if (call == NULL) {
         return NT_STATUS_V(NT_STATUS_NO_MEMORY);
@@ -490,8 +492,8 @@ uint32_t shim_call_send(shim_pipe *pipe, uint16_t opnum, const uint8_t *in, size
         talloc_free(call);
         return NT_STATUS_V(NT_STATUS_NO_MEMORY);
     }
-    req = dcerpc_binding_handle_raw_call_send(call, pipe->pipe->conn->event_ctx, pipe->pipe->binding_handle,
-                                              NULL, opnum, 0, copy, in_len);
+    req = dcerpc_binding_handle_raw_call_send(
+        call, pipe->pipe->conn->event_ctx, pipe->pipe->binding_handle, NULL, opnum, 0, copy, in_len);
     if (req == NULL) {
         talloc_free(call);
         return NT_STATUS_V(NT_STATUS_NO_MEMORY);
@@ -500,12 +502,12 @@ uint32_t shim_call_send(shim_pipe *pipe, uint16_t opnum, const uint8_t *in, size
     return 0;
 }
 
-int shim_pipe_encrypted(shim_pipe *pipe)
+int shim_pipe_encrypted(shim_pipe* pipe)
 {
     return dcerpc_transport_encrypted(pipe->pipe) ? 1 : 0;
 }
 
-void shim_pipe_free(shim_pipe *pipe)
+void shim_pipe_free(shim_pipe* pipe)
 {
     free_wiping_secrets(pipe);
 }

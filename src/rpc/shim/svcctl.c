@@ -28,13 +28,13 @@ union svcctl_args {
     struct svcctl_StartServiceW start;
 };
 
-static struct policy_handle *in_handle(TALLOC_CTX *mem, const shim_svcctl_call *call)
+static struct policy_handle* in_handle(TALLOC_CTX* mem, const shim_svcctl_call* call)
 {
-    struct policy_handle *handle = talloc_zero(mem, struct policy_handle);
+    struct policy_handle* handle = talloc_zero(mem, struct policy_handle);
     if (handle != NULL) {
         /* The wire form: u32 attributes, then the GUID in its NDR form. */
         DATA_BLOB blob = data_blob_const(call->handle, sizeof call->handle);
-        struct ndr_pull *pull = ndr_pull_init_blob(&blob, mem);
+        struct ndr_pull* pull = ndr_pull_init_blob(&blob, mem);
         if (pull == NULL || ndr_pull_policy_handle(pull, NDR_SCALARS | NDR_BUFFERS, handle) != NDR_ERR_SUCCESS) {
             return NULL;
         }
@@ -42,9 +42,9 @@ static struct policy_handle *in_handle(TALLOC_CTX *mem, const shim_svcctl_call *
     return handle;
 }
 
-static int out_handle(TALLOC_CTX *mem, const struct policy_handle *handle, uint8_t bytes[20])
+static int out_handle(TALLOC_CTX* mem, const struct policy_handle* handle, uint8_t bytes[20])
 {
-    struct ndr_push *push = ndr_push_init_ctx(mem);
+    struct ndr_push* push = ndr_push_init_ctx(mem);
     if (push == NULL || ndr_push_policy_handle(push, NDR_SCALARS | NDR_BUFFERS, handle) != NDR_ERR_SUCCESS) {
         return -1;
     }
@@ -72,12 +72,12 @@ static int known(uint16_t opnum)
     return 0;
 }
 
-uint32_t shim_svcctl_encode(uint16_t opnum, const shim_svcctl_call *call, uint8_t **stub, size_t *length)
+uint32_t shim_svcctl_encode(uint16_t opnum, const shim_svcctl_call* call, uint8_t** stub, size_t* length)
 {
-    TALLOC_CTX *mem;
+    TALLOC_CTX* mem;
     union svcctl_args args;
-    struct policy_handle *handle = NULL;
-    struct ndr_push *push;
+    struct policy_handle* handle = NULL;
+    struct ndr_push* push;
     DATA_BLOB blob;
     uint32_t status = 0;
 
@@ -148,11 +148,11 @@ done:
     return status;
 }
 
-uint32_t shim_svcctl_decode(uint16_t opnum, const uint8_t *stub, size_t length, shim_svcctl_call *call)
+uint32_t shim_svcctl_decode(uint16_t opnum, const uint8_t* stub, size_t length, shim_svcctl_call* call)
 {
-    TALLOC_CTX *mem;
+    TALLOC_CTX* mem;
     union svcctl_args args;
-    struct ndr_pull *pull;
+    struct ndr_pull* pull;
     DATA_BLOB blob = data_blob_const(stub, length);
     uint32_t status = 0;
 

@@ -12,12 +12,12 @@ namespace tollmere::rpc::svcctl {
 // What each opnum reads and fills: see shim_svcctl_call.
 struct ServiceRequest {
     uint16_t opnum = 0;
-    shim_svcctl_call call{};
+    shim_svcctl_call call {};
 };
 
 struct ServiceResponse {
     uint16_t opnum = 0;
-    shim_svcctl_call call{};
+    shim_svcctl_call call {};
 };
 
 uint32_t encode(const ServiceRequest& request, std::vector<uint8_t>& stub);

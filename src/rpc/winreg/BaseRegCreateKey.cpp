@@ -9,17 +9,17 @@ namespace tollmere::rpc::winreg {
 uint32_t encode(const BaseRegCreateKeyRequest& request, std::vector<uint8_t>& stub)
 {
     ndr::NdrWriter w;
-    w.contextHandle(request.hKey);      // [in] hKey
+    w.contextHandle(request.hKey);        // [in] hKey
     w.rrpUnicodeString(request.lpSubKey); // [in] lpSubKey
-    if (request.lpClass.empty()) {      // [in] lpClass
+    if (request.lpClass.empty()) {        // [in] lpClass
         w.emptyRrpUnicodeString();
     } else {
         w.rrpUnicodeString(request.lpClass);
     }
-    w.u32(request.dwOptions);           // [in] dwOptions
-    w.u32(request.samDesired);          // [in] samDesired
-    w.nullPointer();                    // [in,unique] lpSecurityAttributes: default security
-    w.referent();                       // [in,out,unique] lpdwDisposition
+    w.u32(request.dwOptions);  // [in] dwOptions
+    w.u32(request.samDesired); // [in] samDesired
+    w.nullPointer();           // [in,unique] lpSecurityAttributes: default security
+    w.referent();              // [in,out,unique] lpdwDisposition
     w.u32(request.lpdwDisposition);
     stub = w.take();
     return w.error();
@@ -30,7 +30,7 @@ uint32_t decode(std::span<const uint8_t> stub, BaseRegCreateKeyResponse& respons
     ndr::NdrReader r(stub);
     response.phkResult = r.contextHandle(); // [out] phkResult
     response.lpdwDisposition.reset();
-    if (r.uniquePointer()) {                // [in,out,unique] lpdwDisposition
+    if (r.uniquePointer()) { // [in,out,unique] lpdwDisposition
         response.lpdwDisposition = r.u32();
     }
     response.returnValue = r.u32();

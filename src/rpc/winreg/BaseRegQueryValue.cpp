@@ -13,11 +13,11 @@ uint32_t encode(const BaseRegQueryValueRequest& request, std::vector<uint8_t>& s
     w.rrpUnicodeString(request.lpValueName); // [in] lpValueName
     w.referent();                            // [in,out,unique] lpType
     w.u32(0);
-    w.referent();                            // [in,out,unique,size_is,length_is] lpData
+    w.referent(); // [in,out,unique,size_is,length_is] lpData
     w.conformantVaryingBytes(request.lpcbData, {});
-    w.referent();                            // [in,out,unique] lpcbData
+    w.referent(); // [in,out,unique] lpcbData
     w.u32(request.lpcbData);
-    w.referent();                            // [in,out,unique] lpcbLen
+    w.referent(); // [in,out,unique] lpcbLen
     w.u32(0);
     stub = w.take();
     return w.error();

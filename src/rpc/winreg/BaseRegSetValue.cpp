@@ -9,10 +9,10 @@ namespace tollmere::rpc::winreg {
 uint32_t encode(const BaseRegSetValueRequest& request, std::vector<uint8_t>& stub)
 {
     ndr::NdrWriter w;
-    w.contextHandle(request.hKey);           // [in] hKey
-    w.rrpUnicodeString(request.lpValueName); // [in] lpValueName
-    w.u32(request.dwType);                   // [in] dwType
-    w.conformantBytes(request.lpData);       // [in,size_is(cbData)] lpData: ref, no referent id
+    w.contextHandle(request.hKey);                       // [in] hKey
+    w.rrpUnicodeString(request.lpValueName);             // [in] lpValueName
+    w.u32(request.dwType);                               // [in] dwType
+    w.conformantBytes(request.lpData);                   // [in,size_is(cbData)] lpData: ref, no referent id
     w.u32(static_cast<uint32_t>(request.lpData.size())); // [in] cbData
     stub = w.take();
     return w.error();

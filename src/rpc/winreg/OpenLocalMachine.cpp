@@ -9,8 +9,8 @@ namespace tollmere::rpc::winreg {
 uint32_t encode(const OpenLocalMachineRequest& request, std::vector<uint8_t>& stub)
 {
     ndr::NdrWriter w;
-    w.nullPointer();            // [in,unique] ServerName
-    w.u32(request.samDesired);  // [in] samDesired
+    w.nullPointer();           // [in,unique] ServerName
+    w.u32(request.samDesired); // [in] samDesired
     stub = w.take();
     return w.error();
 }

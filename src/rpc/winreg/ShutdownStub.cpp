@@ -9,17 +9,17 @@ namespace tollmere::rpc::winreg {
 uint32_t encodeShutdown(const ShutdownParameters& parameters, std::vector<uint8_t>& stub)
 {
     ndr::NdrWriter w;
-    w.nullPointer(); // [in,unique] ServerName
+    w.nullPointer();                    // [in,unique] ServerName
     if (parameters.lpMessage.empty()) { // [in,unique] lpMessage
         w.nullPointer();
     } else {
         w.referent();
         w.rrpUnicodeString(parameters.lpMessage);
     }
-    w.u32(parameters.dwTimeout);                           // [in] dwTimeout
-    w.u8(parameters.bForceAppsClosed ? 1 : 0);             // [in] bForceAppsClosed
-    w.u8(parameters.bRebootAfterShutdown ? 1 : 0);         // [in] bRebootAfterShutdown
-    w.u32(parameters.dwReason);                            // [in] dwReason
+    w.u32(parameters.dwTimeout);                   // [in] dwTimeout
+    w.u8(parameters.bForceAppsClosed ? 1 : 0);     // [in] bForceAppsClosed
+    w.u8(parameters.bRebootAfterShutdown ? 1 : 0); // [in] bRebootAfterShutdown
+    w.u32(parameters.dwReason);                    // [in] dwReason
     stub = w.take();
     return w.error();
 }

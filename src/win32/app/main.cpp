@@ -18,7 +18,8 @@ namespace {
 
 // COM on the GUI thread, for the Windows Imaging Component that decodes the
 // banner.
-class ComApartment {
+class ComApartment
+{
 public:
     ComApartment()
         : m_result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))
@@ -41,7 +42,7 @@ private:
 // focused control, since no button is a default or cancel button.
 int runMessageLoop()
 {
-    MSG message{};
+    MSG message {};
     for (;;) {
         const BOOL got = GetMessageA(&message, nullptr, 0, 0);
         if (got == 0)
@@ -60,7 +61,7 @@ int runMessageLoop()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCommand)
 {
-    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    const INITCOMMONCONTROLSEX controls {sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     const ComApartment com;
 

@@ -60,8 +60,8 @@ void wireLines(std::string_view input)
         require(wire::decode(wire::encode(line)) == std::string(line));
         if (const auto header = wire::parseHeader(line)) {
             // The helper writes a header as answerText does; leading zeros are all it drops.
-            const auto again = wire::parseHeader("STATUS " + std::to_string(header->status) + " " +
-                                                 std::to_string(header->count));
+            const auto again
+                = wire::parseHeader("STATUS " + std::to_string(header->status) + " " + std::to_string(header->count));
             require(again && again->status == header->status && again->count == header->count);
         }
         if (const auto entry = wire::parseEntry(line)) {
@@ -86,7 +86,10 @@ std::string_view text(std::span<const uint8_t> input)
     return {reinterpret_cast<const char*>(input.data()), input.size()};
 }
 
-void discoveryMessage(std::span<const uint8_t> input) { wsd::parseDiscoveryMessage(text(input)); }
+void discoveryMessage(std::span<const uint8_t> input)
+{
+    wsd::parseDiscoveryMessage(text(input));
+}
 
 void getResponse(std::span<const uint8_t> bytes)
 {
@@ -94,7 +97,7 @@ void getResponse(std::span<const uint8_t> bytes)
     const std::string_view input = text(bytes);
     const auto end = input.find('\n');
     const std::string id(input.substr(0, end));
-    wsd::computerOfGetResponse(end == std::string_view::npos ? std::string_view{} : input.substr(end + 1), id);
+    wsd::computerOfGetResponse(end == std::string_view::npos ? std::string_view {} : input.substr(end + 1), id);
 }
 
 void computerName(std::span<const uint8_t> input)
@@ -108,7 +111,7 @@ void computerName(std::span<const uint8_t> input)
 void xaddrs(std::span<const uint8_t> input)
 {
     // One XAddr a line; the first byte picks the link's family.
-    const wsd::Link link{(!input.empty() && (input[0] & 1)) ? wsd::Family::V6 : wsd::Family::V4, 2, "eth0"};
+    const wsd::Link link {(!input.empty() && (input[0] & 1)) ? wsd::Family::V6 : wsd::Family::V4, 2, "eth0"};
     std::vector<std::string> xaddrs;
     for (const auto line : lines(input.empty() ? text(input) : text(input.subspan(1)))) {
         xaddrs.emplace_back(line);
@@ -118,9 +121,12 @@ void xaddrs(std::span<const uint8_t> input)
     }
 }
 
-void wireText(std::span<const uint8_t> input) { wireLines(text(input)); }
+void wireText(std::span<const uint8_t> input)
+{
+    wireLines(text(input));
+}
 
-constexpr std::array<tollmere::fuzz::Reader, 5> kReaders{{
+constexpr std::array<tollmere::fuzz::Reader, 5> kReaders {{
     {"discovery-message", discoveryMessage},
     {"get-response", getResponse},
     {"computer-name", computerName},

@@ -44,9 +44,12 @@ void pduReply(std::span<const uint8_t> stub)
     pdu::parseReply(stub, body);
 }
 
-void bindReply(std::span<const uint8_t> stub) { pdu::parseBindReply(stub); }
+void bindReply(std::span<const uint8_t> stub)
+{
+    pdu::parseBindReply(stub);
+}
 
-constexpr std::array<tollmere::fuzz::Reader, 10> kReaders{{
+constexpr std::array<tollmere::fuzz::Reader, 10> kReaders {{
     {"OpenLocalMachine", reply<winreg::OpenLocalMachineResponse>},
     {"BaseRegCreateKey", reply<winreg::BaseRegCreateKeyResponse>},
     {"BaseRegOpenKey", reply<winreg::BaseRegOpenKeyResponse>},
