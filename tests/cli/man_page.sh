@@ -12,8 +12,11 @@ page=$prefix/share/man/man1/tollmere-cli.1
 [ -f "$page" ] || { echo "not installed: share/man/man1/tollmere-cli.1"; exit 1; }
 [ -x "$prefix/bin/tollmere-cli" ] || { echo "not installed: bin/tollmere-cli"; exit 1; }
 
-warnings=$(groff -man -ww -z "$page" 2>&1 || true)
-[ -z "$warnings" ] || { echo "groff: $warnings"; exit 1; }
+# Every installed page formats without a warning (the window's too, when built).
+for installed in "$prefix"/share/man/man1/*.1; do
+  warnings=$(groff -man -ww -z "$installed" 2>&1 || true)
+  [ -z "$warnings" ] || { echo "groff: $(basename "$installed"): $warnings"; exit 1; }
+done
 
 text=$(groff -man -Tascii "$page" 2>/dev/null | sed 's/.\x08//g')
 status=0
