@@ -1,7 +1,6 @@
 #include "cli/BatchCommand.h"
 
 #include <chrono>
-#include <thread>
 #include <unordered_set>
 
 #include "cli/Interrupts.h"
@@ -186,9 +185,7 @@ int runBatch(const CliOptions& Options,
 
     // A moment for the last closes to go out; a computer that stopped answering is not
     // waited for.
-    const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (engine::ChangeSteps::Running() > 0 && std::chrono::steady_clock::now() < grace)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    engine::ChangeSteps::AllEndedWithin(std::chrono::seconds(1));
     return tally.notClean() == 0 ? 0 : 1;
 }
 

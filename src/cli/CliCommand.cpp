@@ -80,10 +80,8 @@ int runSingle(const CliOptions& Request, SecretString password, std::ostream& ou
     while (dispatcher.use_count() > 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     // A moment for the closes to go out; a computer that stopped answering is not waited for.
-    const auto grace = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (engine::ChangeSteps::Running() > 0 && std::chrono::steady_clock::now() < grace)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    g_workerStillRunning = dispatcher.use_count() > 1 || engine::ChangeSteps::Running() > 0;
+    const bool stepsEnded = engine::ChangeSteps::AllEndedWithin(std::chrono::seconds(1));
+    g_workerStillRunning = dispatcher.use_count() > 1 || !stepsEnded;
 
     out << window.line << '\n';
     if (window.serviceError != 0)

@@ -13,7 +13,6 @@ using engine::BatchTarget;
 using engine::ChangeOutcome;
 using engine::StartMode;
 
-constexpr std::uint32_t kCancelled = 1223; // ERROR_CANCELLED
 constexpr const char* kStoppedWaiting = "Stopped waiting: the change may have been made";
 
 std::string modeJson(const StartMode& mode)
@@ -123,7 +122,8 @@ ComputerResult resultOf(const BatchTarget& Target, const engine::BatchReport& Re
         break;
     case ChangeOutcome::Kind::Unknown:
         result.result = ComputerResult::Result::Unknown;
-        result.errorText = outcome.errorCode == kCancelled ? kStoppedWaiting : engine::TBeaconryThread::kNoAnswerText;
+        result.errorText
+            = outcome.errorCode == ERROR_CANCELLED ? kStoppedWaiting : engine::TBeaconryThread::kNoAnswerText;
         break;
     }
     if (Reboot && outcome.kind == ChangeOutcome::Kind::Changed) {
@@ -131,7 +131,7 @@ ComputerResult resultOf(const BatchTarget& Target, const engine::BatchReport& Re
         if (outcome.restartError == 0)
             result.restart = ComputerResult::Restart::Requested;
         else
-            result.restart = engine::IsNoAnswer(outcome.restartError) || outcome.restartError == kCancelled
+            result.restart = engine::IsNoAnswer(outcome.restartError) || outcome.restartError == ERROR_CANCELLED
                                  ? ComputerResult::Restart::NotConfirmed
                                  : ComputerResult::Restart::Refused;
     }

@@ -10,7 +10,6 @@
 namespace tollmere::engine {
 namespace {
 
-constexpr std::uint32_t kCancelled = 1223; // ERROR_CANCELLED
 constexpr auto kTick = std::chrono::milliseconds(100);
 
 using Clock = std::chrono::steady_clock;
@@ -80,8 +79,8 @@ void RunBatch(const ChangeRequest& Shared,
             for (; next < Targets.size(); ++next) {
                 BatchReport report;
                 report.index = next;
-                report.outcome.errorCode = kCancelled;
-                report.outcome.errorText = SystemErrorText(kCancelled);
+                report.outcome.errorCode = ERROR_CANCELLED;
+                report.outcome.errorText = SystemErrorText(ERROR_CANCELLED);
                 Report(report);
             }
         }
@@ -107,8 +106,8 @@ void RunBatch(const ChangeRequest& Shared,
             BatchReport report;
             report.index = job.index;
             report.started = true;
-            report.outcome
-                = done || now >= job.deadline ? job.steps->WaitUntil(job.deadline) : job.steps->Abandon(kCancelled);
+            report.outcome = done || now >= job.deadline ? job.steps->WaitUntil(job.deadline)
+                                                         : job.steps->Abandon(ERROR_CANCELLED);
             report.elapsed = since(job.started, now);
             Report(report);
             return true;

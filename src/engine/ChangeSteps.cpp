@@ -88,6 +88,14 @@ int ChangeSteps::Running()
     return g_running;
 }
 
+bool ChangeSteps::AllEndedWithin(std::chrono::milliseconds Limit)
+{
+    const auto until = std::chrono::steady_clock::now() + Limit;
+    while (g_running > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return g_running == 0;
+}
+
 ChangeSteps::ChangeSteps(ChangeRequest Request)
     : m_request(std::move(Request))
 {

@@ -59,6 +59,8 @@ public:
     static std::shared_ptr<ChangeSteps> Start(ChangeRequest Request, std::function<void()> OnDone = {});
     // Steps threads not yet ended, for a program deciding how to end.
     static int Running();
+    // Waits at most Limit for every steps thread to end; true when they all have.
+    static bool AllEndedWithin(std::chrono::milliseconds Limit);
 
     // The outcome once the steps are done, or what is known of it at Deadline.
     ChangeOutcome WaitUntil(std::chrono::steady_clock::time_point Deadline);
